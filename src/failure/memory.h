@@ -1,0 +1,29 @@
+#ifndef NAMESCORE_FAILURE_MEMORY_H_
+#define NAMESCORE_FAILURE_MEMORY_H_
+
+#include <cstddef>
+
+#include "failure/exception.h"
+
+namespace namescore {
+
+// Makes the pre-made failure objects. Until this has run, and once
+// RemoveFailureMachinery has begun, exhausted memory ends the process with
+// the last-resort report.
+void InstallFailureMachinery();
+void RemoveFailureMachinery();
+bool FailureMachineryInPlace();
+
+// The pre-made failures; valid while the machinery is in place. The
+// out-of-memory object records where memory was last refused.
+EOutOfMemory* PreMadeOutOfMemory();
+EInvalidPointer* PreMadeInvalidPointer();
+
+// A seam for tests: when set, every allocation first asks it and fails when
+// it answers true. Counting allocations works through it too.
+using AllocationHook = bool (*)(std::size_t size);
+void SetAllocationHook(AllocationHook hook);
+
+}  // namespace namescore
+
+#endif  // NAMESCORE_FAILURE_MEMORY_H_

@@ -1,0 +1,358 @@
+// The POSIX backend: Linux stands in for the Windows calls.
+//
+// Paths: every "\" of a composed path goes to the system as "/".
+//
+// Sharing: FILE_SHARE_READ is emulated with open-file-description locks on
+// regular files. Opening for reading takes a shared lock; creating for
+// writing takes an exclusive lock before anything is truncated. A lock held
+// by another open file is a sharing violation (32), and the file is left
+// exactly as it was.
+//
+// Error numbers, converted in WindowsError() alone:
+//   ENOENT                       2 (file not found) when the file's
+//                                directory exists, else 3 (path not found)
+//   ENOTDIR                      3
+//   EMFILE, ENFILE               4 (too many open files)
+//   EACCES, EPERM, EROFS, EISDIR 5 (access denied); so is opening a directory
+//   a conflicting lock, EBUSY,   32 (sharing violation)
+//   ETXTBSY
+//   EPIPE                        232 (the pipe is being closed)
+//   ENOSPC, EDQUOT               112 (disk full)
+//   ENAMETOOLONG                 206 (file name too long)
+//   EFBIG                        223 (file too large)
+//   EIO                          1117 (I/O device error)
+//   ELOOP                        1921 (cannot resolve the name)
+//   any other                    the errno itself, except that a number with
+//                                a message of its own (2, 3, 4, 5, 100, 101,
+//                                106) becomes 31 (general failure)
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/command_line.h"
+#include "platform/env.h"
+
+namespace namescore {
+namespace {
+
+constexpr int32_t kFileNotFound = 2;
+constexpr int32_t kPathNotFound = 3;
+constexpr int32_t kTooManyOpenFiles = 4;
+constexpr int32_t kAccessDenied = 5;
+constexpr int32_t kGeneralFailure = 31;
+constexpr int32_t kSharingViolation = 32;
+constexpr int32_t kDiskFull = 112;
+constexpr int32_t kFileNameTooLong = 206;
+constexpr int32_t kFileTooLarge = 223;
+constexpr int32_t kPipeClosing = 232;
+constexpr int32_t kIoDeviceError = 1117;
+constexpr int32_t kCannotResolveName = 1921;
+
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  return native;
+}
+
+bool ParentDirectoryExists(const std::string& native_path) {
+  const std::size_t slash = native_path.find_last_of('/');
+  std::string parent;
+  if (slash == std::string::npos) {
+    parent = ".";
+  } else if (slash == 0) {
+    parent = "/";
+  } else {
+    parent = native_path.substr(0, slash);
+  }
+  struct stat status;
+  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The one place where native errors become Windows error numbers.
+int32_t WindowsError(int error, const std::string& native_path = {}) {
+  switch (error) {
+    case ENOENT:
+      return ParentDirectoryExists(native_path) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kAccessDenied;
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY:
+      return kSharingViolation;
+    case EPIPE:
+      return kPipeClosing;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case ENAMETOOLONG:
+      return kFileNameTooLong;
+    case EFBIG:
+      return kFileTooLarge;
+    case EIO:
+      return kIoDeviceError;
+    case ELOOP:
+      return kCannotResolveName;
+    default:
+      // Never pass a number that has a message of its own.
+      if (error == 2 || error == 3 || error == 4 || error == 5 ||
+          error == 100 || error == 101 || error == 106) {
+        return kGeneralFailure;
+      }
+      return static_cast<int32_t>(error);
+  }
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Takes a whole-file lock for this open file; false on a conflict or error
+// (errno says which).
+bool LockWholeFile(int fd, short type) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof(lock));
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+int32_t LockError() {
+  return (errno == EAGAIN || errno == EACCES) ? kSharingViolation
+                                              : WindowsError(errno);
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Writes `text` to a terminal with the control bytes that a terminal would
+// act on shown as \xNN; the report's own line ends (CR LF) pass unchanged.
+void WriteForTerminal(int fd, std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::size_t plain_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    if (c >= 0x20 && c != 0x7F) continue;
+    WriteAll(fd, text.substr(plain_start, i - plain_start));
+    const char escaped[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    WriteAll(fd, std::string_view(escaped, sizeof(escaped)));
+    plain_start = i + 1;
+  }
+  WriteAll(fd, text.substr(plain_start));
+}
+
+class PosixEnv final : public Env {
+ public:
+  PosixEnv(int argc, char** argv)
+      : raw_command_line_(
+            BuildCommandLine(std::vector<std::string>(argv, argv + argc))) {
+    // Failed writes to a closed pipe or past a size limit come back as
+    // errors instead of ending the process.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+  }
+
+  int32_t OpenForReading(const std::string& path, FileHandle* handle) override {
+    const std::string native = NativePath(path);
+    const int fd =
+        OpenRetrying(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return WindowsError(errno, native);
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+      return CloseAfterFailure(fd, WindowsError(errno));
+    if (S_ISDIR(status.st_mode)) return CloseAfterFailure(fd, kAccessDenied);
+    if (S_ISREG(status.st_mode) && !LockWholeFile(fd, F_RDLCK)) {
+      return CloseAfterFailure(fd, LockError());
+    }
+    *handle = fd;
+    return 0;
+  }
+
+  int32_t CreateForWriting(const std::string& path,
+                           FileHandle* handle) override {
+    const std::string native = NativePath(path);
+    // Not O_TRUNC: nothing may be emptied before the lock is held.
+    const int fd = OpenRetrying(
+        native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return WindowsError(errno, native);
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+      return CloseAfterFailure(fd, WindowsError(errno));
+    if (S_ISREG(status.st_mode)) {
+      if (!LockWholeFile(fd, F_WRLCK))
+        return CloseAfterFailure(fd, LockError());
+      if (ftruncate(fd, 0) != 0)
+        return CloseAfterFailure(fd, WindowsError(errno));
+    }
+    *handle = fd;
+    return 0;
+  }
+
+  FileKind KindOf(FileHandle handle) override {
+    struct stat status;
+    if (fstat(static_cast<int>(handle), &status) != 0)
+      return FileKind::kUnknown;
+    if (S_ISCHR(status.st_mode)) return FileKind::kCharacterDevice;
+    if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) ||
+        S_ISSOCK(status.st_mode) || S_ISBLK(status.st_mode)) {
+      return FileKind::kOther;
+    }
+    return FileKind::kUnknown;
+  }
+
+  int32_t Read(FileHandle handle, char* buffer, uint32_t size,
+               uint32_t* delivered) override {
+    *delivered = 0;
+    ssize_t count;
+    do {
+      count = read(static_cast<int>(handle), buffer, size);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return WindowsError(errno);
+    *delivered = static_cast<uint32_t>(count);
+    return 0;
+  }
+
+  int32_t Write(FileHandle handle, const char* data, uint32_t size) override {
+    const int fd = static_cast<int>(handle);
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t count = write(fd, data + done, size - done);
+      if (count >= 0) {
+        done += static_cast<std::size_t>(count);
+        continue;
+      }
+      if (errno == EINTR) continue;
+      const int error = errno;
+      if (done > 0) UndoPartialWrite(fd, done);
+      return WindowsError(error);
+    }
+    return 0;
+  }
+
+  int32_t Close(FileHandle handle) override {
+    if (close(static_cast<int>(handle)) != 0 && errno != EINTR) {
+      return WindowsError(errno);
+    }
+    return 0;
+  }
+
+  std::string RawCommandLine() override { return raw_command_line_; }
+
+  std::size_t NextCharacter(std::string_view text, std::size_t pos) override {
+    return NextSingleByteCharacter(text, pos);
+  }
+
+  std::size_t ModulePath(const void* /*address*/, char* buffer,
+                         std::size_t size) override {
+    if (size == 0) return 0;
+    const ssize_t length = readlink("/proc/self/exe", buffer, size);
+    return length < 0 ? 0 : static_cast<std::size_t>(length);
+  }
+
+  std::uintptr_t ModuleBase(const void* address) override {
+    Dl_info info;
+    if (address == nullptr || dladdr(address, &info) == 0) return 0;
+    return reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  }
+
+  bool LeaveFailureToPlatform() override { return false; }
+
+  void ShowErrorReport(std::string_view title, std::string_view text) override {
+    Present(title, text);
+  }
+
+  void ShowLastResortReport(std::string_view title,
+                            std::string_view text) override {
+    Present(title, text);
+  }
+
+  [[noreturn]] void ExitProcess(int exit_code) override {
+    std::exit(exit_code);
+  }
+
+ private:
+  static int32_t CloseAfterFailure(int fd, int32_t error) {
+    close(fd);
+    return error;
+  }
+
+  // Takes back the bytes of a write that failed part-way, so that a disk
+  // file never holds a torn block.
+  static void UndoPartialWrite(int fd, std::size_t done) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    if (end < 0) return;
+    const off_t start = end - static_cast<off_t>(done);
+    if (ftruncate(fd, start) == 0) lseek(fd, start, SEEK_SET);
+  }
+
+  // On standard error: the title line, then the text. When somebody sits at
+  // a terminal, control bytes are shown escaped and the process waits for
+  // Enter before it goes on.
+  static void Present(std::string_view title, std::string_view text) {
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    if (!terminal) {
+      WriteAll(STDERR_FILENO, title);
+      WriteAll(STDERR_FILENO, "\r\n");
+      WriteAll(STDERR_FILENO, text);
+      return;
+    }
+    WriteForTerminal(STDERR_FILENO, title);
+    WriteAll(STDERR_FILENO, "\r\n");
+    WriteForTerminal(STDERR_FILENO, text);
+    if (isatty(STDIN_FILENO) != 1) return;
+    WriteAll(STDERR_FILENO, "[Press Enter]");
+    char c = 0;
+    for (;;) {
+      const ssize_t count = read(STDIN_FILENO, &c, 1);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0 || c == '\n') break;
+    }
+  }
+
+  std::string raw_command_line_;
+};
+
+}  // namespace
+
+std::unique_ptr<Env> CreatePlatformEnv(int argc, char** argv) {
+  return std::make_unique<PosixEnv>(argc, argv);
+}
+
+}  // namespace namescore

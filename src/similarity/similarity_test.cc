@@ -1,0 +1,127 @@
+#include "similarity/similarity.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace namescore {
+namespace {
+
+// Cyrillic letters as their Windows-1251 bytes.
+const std::string kIvanovUpper = "\xC8\xC2\xC0\xCD\xCE\xC2";  // ИВАНОВ
+const std::string kIvanovLower = "\xE8\xE2\xE0\xED\xEE\xE2";  // иванов
+const std::string kYolkaUpper = "\xA8\xCB\xCA\xC0";           // ЁЛКА
+const std::string kYolkaLower = "\xB8\xEB\xEA\xE0";           // ёлка
+
+struct ScoreCase {
+  std::string first;
+  std::string second;
+  int32_t scan_limit;
+  int32_t score;
+};
+
+class SimilarityScoreTest : public testing::TestWithParam<ScoreCase> {};
+
+TEST_P(SimilarityScoreTest, Scores) {
+  const ScoreCase& c = GetParam();
+  EXPECT_EQ(SimilarityScore(c.first, c.second, c.scan_limit), c.score)
+      << "first=" << c.first << " second=" << c.second
+      << " limit=" << c.scan_limit;
+}
+
+constexpr int32_t kAny = INT_MAX;
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, SimilarityScoreTest,
+    testing::Values(ScoreCase{"abcde", "abcde", kAny, 100},
+                    ScoreCase{"abcde", "abcde", 5, 100},
+                    ScoreCase{"abcd", "abcd", kAny, 80},
+                    ScoreCase{"abcdefg", "abcdefg", kAny, 83},
+                    ScoreCase{"abcdefg", "abcdefg", 7, 83},
+                    ScoreCase{"abcdefghij", "abcdefghij", 3, 56},
+                    ScoreCase{"abcdefghij", "abcdefghij", 2, 40},
+                    ScoreCase{"abcdefghij", "abcdefghij", 1, 20},
+                    ScoreCase{"abcdefghij", "abcdefghij", 0, 0},
+                    ScoreCase{"abcdefghij", "abcdefghij", -1, 0},
+                    ScoreCase{"abcdefghij", "abcdefghij", INT_MIN, 0},
+                    ScoreCase{"Hello", "hello", 5, 100},
+                    ScoreCase{kIvanovUpper, kIvanovLower, 10, 87},
+                    ScoreCase{kYolkaUpper, kYolkaLower, 10, 45},
+                    ScoreCase{"abc", "", 10, 0}, ScoreCase{"", "abc", 10, 0},
+                    ScoreCase{"", "", 10, 0}, ScoreCase{"abcde", "xyz", 5, 0},
+                    ScoreCase{"abcdefgh", "axxxxxxxxx", kAny, 2},
+                    ScoreCase{"abcdefgh", "aqbqcqqqqq", kAny, 8},
+                    ScoreCase{"aabb", "abab", kAny, 30},
+                    ScoreCase{"abab", "aabb", kAny, 40},
+                    ScoreCase{"abaab", "ababa", kAny, 44},
+                    ScoreCase{"XYab", "aXYb", kAny, 40},
+                    ScoreCase{"abcdefghij", "ghij", 6, 0},
+                    ScoreCase{"abcdefghij", "ghij", 7, 20},
+                    ScoreCase{"abcdefghij", "ghij", 10, 80},
+                    ScoreCase{"xxxxxabcde", "abcde", 5, 0},
+                    ScoreCase{"xxxxxabcde", "abcde", 10, 100},
+                    ScoreCase{"abcdefghij", "fghijabcde", 5, 100},
+                    ScoreCase{"aaab", "ab", kAny, 40},
+                    ScoreCase{"aaab", "ab", 4, 40},
+                    // Blanks, tabs and NUL are ordinary characters.
+                    ScoreCase{std::string("a b\t\0c", 6),
+                              std::string("a b\t\0c", 6), kAny, 87},
+                    ScoreCase{std::string("\0\0", 2), "  ", kAny, 0},
+                    ScoreCase{"a\tb", "a b", kAny, 13}));
+
+TEST(SimilarityScoreTest, IdenticalTextsOfLengthOneToTen) {
+  const int32_t expected[] = {20, 40, 60, 80, 100, 87, 83, 85, 91, 100};
+  const std::string letters = "abcdefghij";
+  for (std::size_t length = 1; length <= 10; ++length) {
+    const std::string text = letters.substr(0, length);
+    EXPECT_EQ(SimilarityScore(text, text, static_cast<int32_t>(length)),
+              expected[length - 1])
+        << length;
+    EXPECT_EQ(SimilarityScore(text, text, kAny), expected[length - 1]);
+  }
+}
+
+TEST(SimilarityScoreTest, OnlyTheFirst255CharactersCount) {
+  std::string first;
+  for (int i = 0; i < 255; ++i) first += static_cast<char>('a' + i % 26);
+  std::string second = first;
+  first += 'X';
+  second += 'Y';
+  EXPECT_EQ(SimilarityScore(first, second, 255), 100);
+  EXPECT_EQ(SimilarityScore(first, second, kAny), 100);
+}
+
+TEST(SimilarityScoreTest, LongerTextIsScannedBeforeTheCut) {
+  const std::string first = std::string(10, 'b') + std::string(246, 'a');
+  const std::string second(300, 'a');
+  EXPECT_EQ(SimilarityScore(first, second, 10), 96);
+}
+
+TEST(SimilarityScoreTest, LargestScanLimitActsAsTheScannedLength) {
+  const std::string first = "Peter Smith";
+  const std::string second = "Petra Smyth";
+  EXPECT_EQ(SimilarityScore(first, second, INT_MAX),
+            SimilarityScore(first, second, 11));
+}
+
+TEST(FoldCaseTest, FoldsOnlyLatinAndCyrillicCapitals) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const unsigned char folded =
+        static_cast<unsigned char>(FoldCase(std::string(1, c))[0]);
+    const bool capital =
+        (byte >= 0x41 && byte <= 0x5A) || (byte >= 0xC0 && byte <= 0xDF);
+    EXPECT_EQ(folded, capital ? byte + 0x20 : byte) << byte;
+  }
+  EXPECT_EQ(FoldCase(std::string("A\0B", 3)), std::string("a\0b", 3));
+}
+
+TEST(MinIntTest, TakesTheSmaller) {
+  EXPECT_EQ(MinInt(3, 5), 3);
+  EXPECT_EQ(MinInt(5, 3), 3);
+  EXPECT_EQ(MinInt(INT_MIN, INT_MAX), INT_MIN);
+}
+
+}  // namespace
+}  // namespace namescore

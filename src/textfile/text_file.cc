@@ -1,0 +1,206 @@
+#include "textfile/text_file.h"
+
+#include <cstring>
+#include <utility>
+
+#include "textfile/io_error.h"
+#include "textfile/number_syntax.h"
+
+namespace namescore {
+namespace {
+
+constexpr char kEndOfData = 26;
+constexpr std::size_t kMaxNumberField = 32;
+
+bool IsBlankOrControl(int byte) { return byte >= 0 && byte <= 32; }
+
+}  // namespace
+
+void TextFile::Bind(std::string path) {
+  path_ = std::move(path);
+  mode_ = Mode::kClosed;
+  handle_ = 0;
+  filled_ = 0;
+  position_ = 0;
+  at_end_ = false;
+  write_at_line_end_ = false;
+}
+
+void TextFile::OpenForReading() {
+  FileHandle handle = 0;
+  const int32_t error = env_->OpenForReading(path_, &handle);
+  if (error != 0) {
+    SetPendingIoError(error);
+    return;
+  }
+  handle_ = handle;
+  mode_ = Mode::kReading;
+  filled_ = 0;
+  position_ = 0;
+  at_end_ = false;
+}
+
+void TextFile::CreateForWriting() {
+  FileHandle handle = 0;
+  const int32_t error = env_->CreateForWriting(path_, &handle);
+  if (error != 0) {
+    SetPendingIoError(error);
+    return;
+  }
+  const FileKind kind = env_->KindOf(handle);
+  if (kind == FileKind::kUnknown) {
+    env_->Close(handle);
+    SetPendingIoError(kIoErrorNotOpenForOutput);
+    return;
+  }
+  handle_ = handle;
+  mode_ = Mode::kWriting;
+  position_ = 0;
+  write_at_line_end_ = kind == FileKind::kCharacterDevice;
+}
+
+bool TextFile::Fill() {
+  if (position_ < filled_) return true;
+  if (at_end_) return false;
+  uint32_t delivered = 0;
+  const int32_t error = env_->Read(handle_, buffer_, kBufferSize, &delivered);
+  if (error != 0) {
+    SetPendingIoError(error);
+    return false;
+  }
+  if (delivered == 0) {
+    at_end_ = true;
+    filled_ = 0;
+    position_ = 0;
+    return false;
+  }
+  filled_ = delivered;
+  position_ = 0;
+  return true;
+}
+
+int TextFile::Peek() {
+  if (!Fill()) return -1;
+  const char c = buffer_[position_];
+  return c == kEndOfData ? -1 : static_cast<unsigned char>(c);
+}
+
+bool TextFile::CheckReading() {
+  if (mode_ == Mode::kReading) return true;
+  SetPendingIoError(mode_ == Mode::kClosed ? kIoErrorFileNotOpen
+                                           : kIoErrorNotOpenForInput);
+  return false;
+}
+
+void TextFile::ReadLine(std::string* text) {
+  text->clear();
+  if (!CheckReading()) return;
+  while (Fill()) {
+    // Take the run of ordinary bytes in the buffer at once.
+    const char* start = buffer_ + position_;
+    const char* end = buffer_ + filled_;
+    const char* p = start;
+    while (p != end && *p != '\n' && *p != '\r' && *p != kEndOfData) ++p;
+    text->append(start, static_cast<std::size_t>(p - start));
+    position_ += static_cast<uint32_t>(p - start);
+    if (p == end) continue;
+    if (*p == kEndOfData) return;
+    ++position_;
+    if (*p == '\n') return;
+  }
+}
+
+int32_t TextFile::ReadInteger() {
+  if (!CheckReading()) return 0;
+  int byte = Peek();
+  while (IsBlankOrControl(byte)) {
+    ++position_;
+    byte = Peek();
+  }
+  if (byte < 0) return 0;
+
+  char field[kMaxNumberField];
+  std::size_t length = 0;
+  while (length < kMaxNumberField && byte > 32) {
+    field[length++] = static_cast<char>(byte);
+    ++position_;
+    byte = Peek();
+  }
+  const std::optional<int32_t> value =
+      ParseNumberField(std::string_view(field, length));
+  if (!value) SetPendingIoError(kIoErrorInvalidNumber);
+
+  // Skip the rest of the line, its LF included.
+  for (byte = Peek(); byte >= 0; byte = Peek()) {
+    ++position_;
+    if (byte == '\n') break;
+  }
+  return value.value_or(0);
+}
+
+bool TextFile::AtEnd() {
+  if (!CheckReading()) return true;
+  return Peek() < 0;
+}
+
+bool TextFile::Flush() {
+  if (position_ == 0) return true;
+  const uint32_t size = position_;
+  position_ = 0;
+  const int32_t error = env_->Write(handle_, buffer_, size);
+  if (error != 0) {
+    SetPendingIoError(error);
+    return false;
+  }
+  return true;
+}
+
+bool TextFile::Append(const char* data, std::size_t size) {
+  while (size > 0) {
+    const std::size_t room = kBufferSize - position_;
+    const std::size_t take = size < room ? size : room;
+    std::memcpy(buffer_ + position_, data, take);
+    position_ += static_cast<uint32_t>(take);
+    data += take;
+    size -= take;
+    if (position_ == kBufferSize && !Flush()) return false;
+  }
+  return true;
+}
+
+void TextFile::WriteLine(std::string_view text) {
+  if (mode_ != Mode::kWriting) {
+    SetPendingIoError(mode_ == Mode::kClosed ? kIoErrorFileNotOpen
+                                             : kIoErrorNotOpenForOutput);
+    return;
+  }
+  if (!Append(text.data(), text.size())) return;
+  if (!Append("\r\n", 2)) return;
+  if (write_at_line_end_) Flush();
+}
+
+void TextFile::WriteInteger(int32_t value) {
+  char digits[12];
+  WriteLine(FormatDecimal(value, digits));
+}
+
+void TextFile::Close() {
+  if (mode_ == Mode::kClosed) {
+    SetPendingIoError(kIoErrorFileNotOpen);
+    return;
+  }
+  if (mode_ == Mode::kWriting && position_ > 0) {
+    const uint32_t size = position_;
+    const int32_t error = env_->Write(handle_, buffer_, size);
+    if (error != 0) {
+      SetPendingIoError(error);
+      return;
+    }
+    position_ = 0;
+  }
+  mode_ = Mode::kClosed;
+  const int32_t error = env_->Close(handle_);
+  if (error != 0) SetPendingIoError(error);
+}
+
+}  // namespace namescore

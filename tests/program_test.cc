@@ -1,0 +1,266 @@
+// Whole-program tests: the built binary on real files in temporary folders.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "file_cases.h"
+#include "support/report.h"
+#include "support/run_program.h"
+#include "support/scoped_dir.h"
+
+namespace namescore::testing_support {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr unsigned long long kMemoryLimit = 256ull << 20;
+
+ProgramResult RunNamescore(const std::vector<std::string>& arguments,
+                           const ProgramOptions& options = {}) {
+  std::vector<std::string> argv = {NamescoreBinary()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(argv, options);
+}
+
+ProgramResult RunIn(const ScopedDir& dir, const ProgramOptions& options = {}) {
+  return RunNamescore({dir.path(), "set.txt", "out.txt"}, options);
+}
+
+void ExpectSuccess(const ProgramResult& result) {
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(result.standard_output, "");
+}
+
+// Checks a failure's report and returns it for further checks.
+Report ExpectReport(const ProgramResult& result, const std::string& class_name,
+                    const std::string& message_line) {
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.standard_output, "");
+  const Report report = ParseStandardErrorReport(result.standard_error);
+  EXPECT_TRUE(report.well_formed) << result.standard_error;
+  EXPECT_EQ(report.title, "Application Error");
+  EXPECT_EQ(report.class_name, class_name);
+  EXPECT_EQ(report.module, "namescore");
+  EXPECT_EQ(report.message_line, message_line);
+  EXPECT_EQ(report.rest, "");
+  return report;
+}
+
+class FileCaseTest : public testing::TestWithParam<FileCase> {};
+
+TEST_P(FileCaseTest, Runs) {
+  const FileCase& c = GetParam();
+  ScopedDir dir;
+  if (c.settings) dir.Write("set.txt", *c.settings);
+  if (c.list) dir.Write(c.list_file, *c.list);
+  if (c.earlier_result) dir.Write("out.txt", *c.earlier_result);
+
+  const ProgramResult result = RunIn(dir);
+
+  if (c.exit_code == 0) {
+    ExpectSuccess(result);
+  } else {
+    ExpectReport(result, c.report_class, c.report_message);
+  }
+  if (c.result) {
+    EXPECT_EQ(dir.Read("out.txt"), *c.result);
+  } else {
+    EXPECT_FALSE(dir.Exists("out.txt"));
+  }
+  // Input files are never changed.
+  if (c.settings) {
+    EXPECT_EQ(dir.Read("set.txt"), *c.settings);
+  }
+  if (c.list) {
+    EXPECT_EQ(dir.Read(c.list_file), *c.list);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, FileCaseTest, testing::ValuesIn(FileCases()),
+                         [](const testing::TestParamInfo<FileCase>& param) {
+                           return param.param.name;
+                         });
+
+const std::string kSettings = "list\r\nabcde\r\n10\r\n";
+const std::string kList = "1\r\nabcde\r\n2\r\nabcd\r\n";
+const std::string kResult = "1\r\nabcde\r\n100\r\n2\r\nabcd\r\n80\r\n";
+
+TEST(CommandLineTest, EmptyArgumentIsNoArgument) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  dir.Write("list.txt", kList);
+  ExpectSuccess(RunNamescore({dir.path(), "", "set.txt", "out.txt"}));
+  EXPECT_EQ(dir.Read("out.txt"), kResult);
+}
+
+TEST(CommandLineTest, FourthArgumentHasNoEffect) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  dir.Write("list.txt", kList);
+  ExpectSuccess(
+      RunNamescore({dir.path(), "set.txt", "out.txt", "extra.txt", "more"}));
+  EXPECT_EQ(dir.Read("out.txt"), kResult);
+  EXPECT_FALSE(dir.Exists("extra.txt"));
+}
+
+TEST(CommandLineTest, DirectoryWithBlanksAndTrailingSeparator) {
+  ScopedDir dir;
+  std::filesystem::create_directory(dir / "my dir");
+  dir.Write("my dir/set.txt", kSettings);
+  dir.Write("my dir/list.txt", kList);
+  // A trailing separator gives two in a row, which the system takes.
+  ExpectSuccess(RunNamescore({dir / "my dir/", "set.txt", "out.txt"}));
+  EXPECT_EQ(dir.Read("my dir/out.txt"), kResult);
+}
+
+TEST(CommandLineTest, BackslashesInArgumentsSeparateDirectories) {
+  ScopedDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  dir.Write("sub/set.txt", "sub\\list\r\nabcde\r\n10\r\n");
+  dir.Write("sub/list.txt", kList);
+  ExpectSuccess(RunNamescore({dir.path(), "sub\\set.txt", "sub\\out.txt"}));
+  EXPECT_EQ(dir.Read("sub/out.txt"), kResult);
+}
+
+TEST(ResultFileTest, NamingTheSettingsFileReplacesItWithTheResults) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  dir.Write("list.txt", kList);
+  ExpectSuccess(RunNamescore({dir.path(), "set.txt", "set.txt"}));
+  EXPECT_EQ(dir.Read("set.txt"), kResult);
+}
+
+TEST(ResultFileTest, NamingTheListFileFailsAndLeavesItUnchanged) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  dir.Write("list.txt", kList);
+  ExpectReport(RunNamescore({dir.path(), "set.txt", "list.txt"}), "Exception",
+               "I/O error 32   name=\"\".");
+  EXPECT_EQ(dir.Read("list.txt"), kList);
+}
+
+TEST(ResultFileTest, CharacterDeviceReceivesTheResults) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  dir.Write("list.txt", kList);
+  std::filesystem::create_symlink("/dev/null", dir / "out.txt");
+  ExpectSuccess(RunIn(dir));
+}
+
+// Starts the program on a list FIFO, which keeps it waiting for more input.
+class FifoRun {
+ public:
+  FifoRun(const ScopedDir& dir, const std::string& result_name) {
+    signal(SIGPIPE, SIG_IGN);
+    mkfifo((dir / "list.txt").c_str(), 0600);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string binary = NamescoreBinary();
+      execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "set.txt",
+            result_name.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    writer_ = open((dir / "list.txt").c_str(), O_WRONLY);
+  }
+  ~FifoRun() {
+    if (writer_ >= 0) close(writer_);
+    if (pid_ > 0) Wait();
+  }
+
+  bool Send(const std::string& bytes) {
+    return write(writer_, bytes.data(), bytes.size()) ==
+           static_cast<ssize_t>(bytes.size());
+  }
+  // Ends the input and returns the exit code.
+  int Finish() {
+    close(writer_);
+    writer_ = -1;
+    return Wait();
+  }
+
+ private:
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  pid_t pid_ = -1;
+  int writer_ = -1;
+};
+
+// Waits until the file has `size` bytes, for at most a minute.
+bool WaitForSize(const std::string& path, std::uintmax_t size) {
+  for (int i = 0; i < 6000; ++i) {
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) == size && !error) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(ResultFileTest, OnlyWholeBlocksReachTheFileWhileItIsOpen) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  FifoRun run(dir, "out.txt");
+  // Each record gives exactly 100 bytes of results.
+  const std::string record = "id\r\n" + std::string(91, 'n') + "\r\n";
+  std::string expected;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(run.Send(record));
+    expected += "id\r\n" + std::string(91, 'n') + "\r\n0\r\n";
+  }
+  ASSERT_EQ(expected.size(), 300u);
+  ASSERT_TRUE(WaitForSize(dir / "out.txt", 256));
+  // Give the run time to write more, if it (wrongly) would.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(dir.Read("out.txt"), expected.substr(0, 256));
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_EQ(dir.Read("out.txt"), expected);
+}
+
+TEST(ResultFileTest, ResultHeldByAnotherRunFailsWithoutEmptyingIt) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  FifoRun first(dir, "out.txt");
+  const std::string record = "id\r\n" + std::string(250, 'n') + "\r\n";
+  ASSERT_TRUE(first.Send(record));
+  ASSERT_TRUE(WaitForSize(dir / "out.txt", 256));
+
+  // The second run reads its list from a plain file.
+  dir.Write("set2.txt", "list2\r\nabcde\r\n10\r\n");
+  dir.Write("list2.txt", kList);
+  ExpectReport(RunNamescore({dir.path(), "set2.txt", "out.txt"}), "Exception",
+               "I/O error 32   name=\"\".");
+  EXPECT_EQ(dir.Read("out.txt").size(), 256u);
+  EXPECT_EQ(first.Finish(), 0);
+  EXPECT_EQ(dir.Read("out.txt").size(), 259u);
+}
+
+}  // namespace
+}  // namespace namescore::testing_support

@@ -1,0 +1,60 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "support/scoped_dir.h"
+
+namespace namescore::testing_support {
+
+std::string NamescoreBinary() { return NAMESCORE_BINARY; }
+
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const ProgramOptions& options) {
+  ScopedDir capture;
+  const std::string out_path = capture / "stdout";
+  const std::string err_path = capture / "stderr";
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (options.address_space_limit != 0) {
+      struct rlimit limit;
+      limit.rlim_cur = options.address_space_limit;
+      limit.rlim_max = options.address_space_limit;
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0)
+      _exit(126);
+    if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0)
+      _exit(126);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  ProgramResult result;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.standard_output = capture.Read("stdout");
+  result.standard_error = capture.Read("stderr");
+  return result;
+}
+
+}  // namespace namescore::testing_support

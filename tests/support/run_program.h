@@ -1,0 +1,33 @@
+#ifndef NAMESCORE_TESTS_SUPPORT_RUN_PROGRAM_H_
+#define NAMESCORE_TESTS_SUPPORT_RUN_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+namespace namescore::testing_support {
+
+struct ProgramResult {
+  int exit_code = -1;  // -1 when the process did not exit normally
+  std::string standard_output;
+  std::string standard_error;
+};
+
+struct ProgramOptions {
+  // Run as this user and group when not negative (the caller must be root).
+  int uid = -1;
+  int gid = -1;
+  // An address-space limit in bytes for the child, 0 for none.
+  unsigned long long address_space_limit = 0;
+};
+
+// Runs `argv` (argv[0] is the program) with standard input from /dev/null
+// and waits for it to end.
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         const ProgramOptions& options = {});
+
+// The path of the built namescore binary.
+std::string NamescoreBinary();
+
+}  // namespace namescore::testing_support
+
+#endif  // NAMESCORE_TESTS_SUPPORT_RUN_PROGRAM_H_
