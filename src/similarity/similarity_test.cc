@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
+
+#include "support/literal_similarity.h"
 
 namespace namescore {
 namespace {
@@ -121,6 +124,28 @@ TEST(MinIntTest, TakesTheSmaller) {
   EXPECT_EQ(MinInt(3, 5), 3);
   EXPECT_EQ(MinInt(5, 3), 3);
   EXPECT_EQ(MinInt(INT_MIN, INT_MAX), INT_MIN);
+}
+
+// Random texts over a small alphabet, so that chunks match often, compared
+// with the step-by-step reference.
+TEST(SimilarityScoreTest, AgreesWithTheLiteralSteps) {
+  std::mt19937 random(20261222);
+  const std::string alphabet = "abAB \xC0\xE0\xA8\xB8";
+  auto text = [&](std::size_t max_length) {
+    std::string t(random() % (max_length + 1), ' ');
+    for (char& c : t) c = alphabet[random() % alphabet.size()];
+    return t;
+  };
+  const int32_t limits[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, 6, 7, 10, 254, 255, 256, INT_MAX};
+  for (int i = 0; i < 20000; ++i) {
+    const std::size_t max_length = i % 10 == 0 ? 300 : 12;
+    const std::string first = text(max_length);
+    const std::string second = text(max_length);
+    const int32_t limit = limits[random() % (sizeof(limits) / sizeof(limits[0]))];
+    ASSERT_EQ(SimilarityScore(first, second, limit),
+              testing_support::LiteralSimilarityScore(first, second, limit))
+        << "first=" << first << " second=" << second << " limit=" << limit;
+  }
 }
 
 }  // namespace
