@@ -13,26 +13,13 @@
 #include <vector>
 
 #include "file_cases.h"
+#include "support/fifo_run.h"
 #include "support/report.h"
 #include "support/run_program.h"
 #include "support/scoped_dir.h"
 
 namespace namescore::testing_support {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-constexpr unsigned long long kMemoryLimit = 256ull << 20;
 
 ProgramResult RunNamescore(const std::vector<std::string>& arguments,
                            const ProgramOptions& options = {}) {
@@ -167,63 +154,6 @@ TEST(ResultFileTest, CharacterDeviceReceivesTheResults) {
   ExpectSuccess(RunIn(dir));
 }
 
-// Starts the program on a list FIFO, which keeps it waiting for more input.
-class FifoRun {
- public:
-  FifoRun(const ScopedDir& dir, const std::string& result_name) {
-    signal(SIGPIPE, SIG_IGN);
-    mkfifo((dir / "list.txt").c_str(), 0600);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string binary = NamescoreBinary();
-      execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "set.txt",
-            result_name.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    writer_ = open((dir / "list.txt").c_str(), O_WRONLY);
-  }
-  ~FifoRun() {
-    if (writer_ >= 0) close(writer_);
-    if (pid_ > 0) Wait();
-  }
-
-  bool Send(const std::string& bytes) {
-    return write(writer_, bytes.data(), bytes.size()) ==
-           static_cast<ssize_t>(bytes.size());
-  }
-  // Ends the input and returns the exit code.
-  int Finish() {
-    close(writer_);
-    writer_ = -1;
-    return Wait();
-  }
-
- private:
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  pid_t pid_ = -1;
-  int writer_ = -1;
-};
-
-// Waits until the file has `size` bytes, for at most a minute.
-bool WaitForSize(const std::string& path, std::uintmax_t size) {
-  for (int i = 0; i < 6000; ++i) {
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) == size && !error) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 TEST(ResultFileTest, OnlyWholeBlocksReachTheFileWhileItIsOpen) {
   ScopedDir dir;
   dir.Write("set.txt", kSettings);
@@ -240,7 +170,7 @@ TEST(ResultFileTest, OnlyWholeBlocksReachTheFileWhileItIsOpen) {
   // Give the run time to write more, if it (wrongly) would.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(dir.Read("out.txt"), expected.substr(0, 256));
-  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_EQ(run.Finish().exit_code, 0);
   EXPECT_EQ(dir.Read("out.txt"), expected);
 }
 
@@ -258,7 +188,7 @@ TEST(ResultFileTest, ResultHeldByAnotherRunFailsWithoutEmptyingIt) {
   ExpectReport(RunNamescore({dir.path(), "set2.txt", "out.txt"}), "Exception",
                "I/O error 32   name=\"\".");
   EXPECT_EQ(dir.Read("out.txt").size(), 256u);
-  EXPECT_EQ(first.Finish(), 0);
+  EXPECT_EQ(first.Finish().exit_code, 0);
   EXPECT_EQ(dir.Read("out.txt").size(), 259u);
 }
 

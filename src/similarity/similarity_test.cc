@@ -136,12 +136,14 @@ TEST(SimilarityScoreTest, AgreesWithTheLiteralSteps) {
     for (char& c : t) c = alphabet[random() % alphabet.size()];
     return t;
   };
-  const int32_t limits[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, 6, 7, 10, 254, 255, 256, INT_MAX};
+  const int32_t limits[] = {INT_MIN, -1, 0,  1,   2,   3,   4,      5,
+                            6,       7,  10, 254, 255, 256, INT_MAX};
   for (int i = 0; i < 20000; ++i) {
     const std::size_t max_length = i % 10 == 0 ? 300 : 12;
     const std::string first = text(max_length);
     const std::string second = text(max_length);
-    const int32_t limit = limits[random() % (sizeof(limits) / sizeof(limits[0]))];
+    const int32_t limit =
+        limits[random() % (sizeof(limits) / sizeof(limits[0]))];
     ASSERT_EQ(SimilarityScore(first, second, limit),
               testing_support::LiteralSimilarityScore(first, second, limit))
         << "first=" << first << " second=" << second << " limit=" << limit;

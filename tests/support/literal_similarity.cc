@@ -38,9 +38,9 @@ int32_t LiteralSimilarityScore(const std::string& first,
     int32_t position = 1;
     bool next_pass_at_window = false;
     while (position <= window - chunk_length + 1) {
-      const std::string chunk = scanned.substr(
-          static_cast<std::size_t>(position - 1),
-          static_cast<std::size_t>(chunk_length));
+      const std::string chunk =
+          scanned.substr(static_cast<std::size_t>(position - 1),
+                         static_cast<std::size_t>(chunk_length));
       const std::size_t found = searched.find(chunk);
       if (found == std::string::npos) {
         position += 1;

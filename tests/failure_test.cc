@@ -1,0 +1,268 @@
+// Whole-program failure tests: every failure the Linux build can meet ends
+// with the error report on standard error, exit code 1, and the files as
+// they must be.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fifo_run.h"
+#include "support/report.h"
+#include "support/run_program.h"
+#include "support/scoped_dir.h"
+
+namespace namescore::testing_support {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Small enough to run out soon, large enough for the program itself.
+constexpr unsigned long long kMemoryLimit = 64ull << 20;
+
+const std::string kSettings = "list\r\nabcde\r\n10\r\n";
+const std::string kList = "1\r\nabcde\r\n2\r\nabcd\r\n";
+const std::string kEarlier = "earlier result\r\n";
+
+ProgramResult RunNamescore(const std::vector<std::string>& arguments,
+                           const ProgramOptions& options = {}) {
+  std::vector<std::string> argv = {NamescoreBinary()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(argv, options);
+}
+
+ProgramResult RunIn(const ScopedDir& dir, const ProgramOptions& options = {}) {
+  return RunNamescore({dir.path(), "set.txt", "out.txt"}, options);
+}
+
+Report ExpectReport(const ProgramResult& result, const std::string& class_name,
+                    const std::string& message_line) {
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.standard_output, "");
+  const Report report = ParseStandardErrorReport(result.standard_error);
+  EXPECT_TRUE(report.well_formed) << result.standard_error;
+  EXPECT_EQ(report.title, "Application Error");
+  EXPECT_EQ(report.class_name, class_name);
+  EXPECT_EQ(report.module, "namescore");
+  EXPECT_EQ(report.message_line, message_line);
+  EXPECT_EQ(report.rest, "");
+  return report;
+}
+
+// A folder with the settings, the list and an earlier result file.
+struct Fixture {
+  Fixture() {
+    dir.Write("set.txt", kSettings);
+    dir.Write("list.txt", kList);
+    dir.Write("out.txt", kEarlier);
+  }
+  void ExpectInputsUnchanged() const {
+    EXPECT_EQ(dir.Read("set.txt"), kSettings);
+    EXPECT_EQ(dir.Read("list.txt"), kList);
+  }
+  ScopedDir dir;
+};
+
+TEST(SettingsFailureTest, MissingDirectoryIsInvalidFilename) {
+  Fixture f;
+  ExpectReport(RunNamescore({f.dir / "no such dir", "set.txt", "out.txt"}),
+               "EInOutError", "Invalid filename.");
+}
+
+TEST(SettingsFailureTest, DirectoryAsSettingsPathIsRefused) {
+  Fixture f;
+  // No arguments at all: the settings path is a lone separator.
+  ExpectReport(RunNamescore({}), "EInOutError", "File access denied.");
+  // Only the directory argument: the directory followed by a separator.
+  ExpectReport(RunNamescore({f.dir.path()}), "EInOutError",
+               "File access denied.");
+  EXPECT_EQ(f.dir.Read("out.txt"), kEarlier);
+  f.ExpectInputsUnchanged();
+}
+
+TEST(SettingsFailureTest, EachCheckHasItsOwnAddress) {
+  Fixture f;
+  const Report missing =
+      ExpectReport(RunNamescore({f.dir.path(), "none.txt", "out.txt"}),
+                   "EInOutError", "File not found.");
+  f.dir.Write("bad.txt", "list\r\nabcde\r\n1e3\r\n");
+  const Report bad_number =
+      ExpectReport(RunNamescore({f.dir.path(), "bad.txt", "out.txt"}),
+                   "EInOutError", "Invalid numeric input.");
+  EXPECT_NE(missing.address, bad_number.address);
+  // The same check gives the same address every time.
+  EXPECT_EQ(ExpectReport(RunNamescore({f.dir.path(), "none2.txt", "out.txt"}),
+                         "EInOutError", "File not found.")
+                .address,
+            missing.address);
+  EXPECT_EQ(f.dir.Read("out.txt"), kEarlier);
+}
+
+TEST(ListFailureTest, ResultPathNamingTheDirectoryIsRefused) {
+  Fixture f;
+  ExpectReport(RunNamescore({f.dir.path(), "set.txt"}), "Exception",
+               "File access denied   name=\"\".");
+  f.ExpectInputsUnchanged();
+}
+
+TEST(ListFailureTest, MissingListFileWinsOverAMissingResultArgument) {
+  Fixture f;
+  f.dir.Write("set.txt", "nolist\r\nabcde\r\n10\r\n");
+  ExpectReport(RunNamescore({f.dir.path(), "set.txt"}), "Exception",
+               "File not found   name=\"\".");
+}
+
+TEST(ListFailureTest, ReadOnlyResultFileIsRefusedAndKept) {
+  Fixture f;
+  chmod(f.dir.path().c_str(), 0755);
+  chmod((f.dir / "out.txt").c_str(), 0444);
+  // Root ignores permissions, so run as an ordinary user then.
+  ProgramOptions options;
+  if (geteuid() == 0) {
+    options.uid = 65534;
+    options.gid = 65534;
+  }
+  ExpectReport(RunIn(f.dir, options), "Exception",
+               "File access denied   name=\"\".");
+  EXPECT_EQ(f.dir.Read("out.txt"), kEarlier);
+  f.ExpectInputsUnchanged();
+}
+
+// A result file on /dev/full fails at the first line written, the record's
+// identifier, when the name line has already been read.
+Report RunOnFullDisk(const std::string& list, const std::string& message_line) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  dir.Write("list.txt", list);
+  std::filesystem::create_symlink("/dev/full", dir / "out.txt");
+  const Report report = ExpectReport(RunIn(dir), "Exception", message_line);
+  EXPECT_EQ(dir.Read("list.txt"), list);
+  return report;
+}
+
+TEST(ListFailureTest, FullDiskNamesTheRecord) {
+  RunOnFullDisk("1\r\nabcde\r\n", "I/O error 112   name=\"abcde\".");
+}
+
+TEST(ListFailureTest, SuffixShowsTheNameAsRead) {
+  // Untrimmed, with quotes and format characters unchanged.
+  RunOnFullDisk("1\r\n  a\"b\" %s%d%p%% \t\r\n",
+                "I/O error 112   name=\"  a\"b\" %s%d%p%% \t\".");
+  // A NUL ends the message line; the full stop follows what stands before.
+  RunOnFullDisk(std::string("1\r\nab\0cd\r\n", 11),
+                "I/O error 112   name=\"ab.");
+  // The report is cut after 1023 characters: no closing quote, no stop.
+  const std::string name(2000, 'n');
+  const ProgramResult result = [&] {
+    ScopedDir dir;
+    dir.Write("set.txt", kSettings);
+    dir.Write("list.txt", "1\r\n" + name + "\r\n");
+    std::filesystem::create_symlink("/dev/full", dir / "out.txt");
+    return RunIn(dir);
+  }();
+  EXPECT_EQ(result.exit_code, 1);
+  const std::string title = "Application Error\r\n";
+  ASSERT_EQ(result.standard_error.size(), title.size() + 1023);
+  const std::string text = result.standard_error.substr(title.size());
+  const std::size_t message_start = text.find("\r\n") + 2;
+  EXPECT_EQ(text.substr(message_start),
+            ("I/O error 112   name=\"" + name).substr(0, 1023 - message_start));
+}
+
+TEST(ListFailureTest, AllListPhaseFailuresShareOneAddress) {
+  Fixture f;
+  f.dir.Write("set-nolist.txt", "nolist\r\nabcde\r\n10\r\n");
+  const Report missing_list =
+      ExpectReport(RunNamescore({f.dir.path(), "set-nolist.txt", "out.txt"}),
+                   "Exception", "File not found   name=\"\".");
+  const Report no_result =
+      ExpectReport(RunNamescore({f.dir.path(), "set.txt"}), "Exception",
+                   "File access denied   name=\"\".");
+  const Report full_disk =
+      RunOnFullDisk("1\r\nabcde\r\n", "I/O error 112   name=\"abcde\".");
+  EXPECT_EQ(missing_list.address, no_result.address);
+  EXPECT_EQ(missing_list.address, full_disk.address);
+  // ... and none of the settings phase's.
+  const Report settings =
+      ExpectReport(RunNamescore({f.dir.path(), "none.txt", "out.txt"}),
+                   "EInOutError", "File not found.");
+  EXPECT_NE(settings.address, missing_list.address);
+}
+
+TEST(ListFailureTest, FailureKeepsExactlyTheWholeBlocksWritten) {
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  // 300 bytes of results, then a failure while more input is awaited: the
+  // run is ended by memory running out on an endless identifier line.
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not suit ASan";
+  ProgramOptions options;
+  options.address_space_limit = kMemoryLimit;
+  FifoRun run(dir, "out.txt", options);
+  const std::string record = "id\r\n" + std::string(91, 'n') + "\r\n";
+  std::string expected;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(run.Send(record));
+    expected += "id\r\n" + std::string(91, 'n') + "\r\n0\r\n";
+  }
+  ASSERT_TRUE(WaitForSize(dir / "out.txt", 256));
+  const std::string endless(1 << 20, 'x');
+  while (run.Send(endless)) {
+  }
+  const ProgramResult result = run.Finish();
+  ExpectReport(result, "Exception",
+               "Out of memory   name=\"" + std::string(91, 'n') + "\".");
+  EXPECT_EQ(dir.Read("out.txt"), expected.substr(0, 256));
+}
+
+TEST(MemoryFailureTest, SettingsPhaseReportsOutOfMemory) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not suit ASan";
+  Fixture f;
+  std::filesystem::create_symlink("/dev/zero", f.dir / "zero.txt");
+  ProgramOptions options;
+  options.address_space_limit = kMemoryLimit;
+  ExpectReport(RunNamescore({f.dir.path(), "zero.txt", "out.txt"}, options),
+               "EOutOfMemory", "Out of memory.");
+  EXPECT_EQ(f.dir.Read("out.txt"), kEarlier);
+}
+
+TEST(MemoryFailureTest, ListPhaseReportsOutOfMemoryWithTheRecordName) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not suit ASan";
+  ProgramOptions options;
+  options.address_space_limit = kMemoryLimit;
+  {
+    // The first identifier line never ends: no record name yet.
+    Fixture f;
+    std::filesystem::remove(f.dir / "list.txt");
+    std::filesystem::create_symlink("/dev/zero", f.dir / "list.txt");
+    ExpectReport(RunIn(f.dir, options), "Exception",
+                 "Out of memory   name=\"\".");
+  }
+  {
+    // Two records, then the third record's identifier line never ends: the
+    // suffix names the second record.
+    ScopedDir dir;
+    dir.Write("set.txt", kSettings);
+    FifoRun run(dir, "out.txt", options);
+    ASSERT_TRUE(run.Send("1\r\nfirst\r\n2\r\n second \r\n"));
+    const std::string endless(1 << 20, 'x');
+    while (run.Send(endless)) {
+    }
+    ExpectReport(run.Finish(), "Exception",
+                 "Out of memory   name=\" second \".");
+  }
+}
+
+}  // namespace
+}  // namespace namescore::testing_support
