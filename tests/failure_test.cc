@@ -124,6 +124,38 @@ TEST(ListFailureTest, MissingListFileWinsOverAMissingResultArgument) {
                "File not found   name=\"\".");
 }
 
+TEST(ListFailureTest, TooManyOpenFiles) {
+  Fixture f;
+  // Standard input, output and error and one file more: the list file opens,
+  // the result file cannot.
+  ProgramOptions options;
+  options.open_files_limit = 4;
+  ExpectReport(RunIn(f.dir, options), "Exception",
+               "Too many open files   name=\"\".");
+  EXPECT_EQ(f.dir.Read("out.txt"), kEarlier);
+}
+
+TEST(ListFailureTest, PathsAreNeverCutShort) {
+  Fixture f;
+  // Beyond 259 bytes the whole path still reaches the system ...
+  std::string deep = f.dir.path();
+  for (int i = 0; i < 6; ++i) {
+    deep += "/" + std::string(60, static_cast<char>('a' + i));
+    std::filesystem::create_directory(deep);
+  }
+  ScopedDir::WriteFile(deep + "/set.txt", kSettings);
+  ScopedDir::WriteFile(deep + "/list.txt", kList);
+  ASSERT_GT(deep.size() + 8, 259u);
+  const ProgramResult result = RunNamescore({deep, "set.txt", "out.txt"});
+  EXPECT_EQ(result.exit_code, 0) << result.standard_error;
+  EXPECT_EQ(ScopedDir::ReadFile(deep + "/out.txt"),
+            "1\r\nabcde\r\n100\r\n2\r\nabcd\r\n80\r\n");
+  // ... and a name too long for the system fails with the system's code.
+  ExpectReport(RunNamescore({f.dir.path(), std::string(300, 's'), "out.txt"}),
+               "EInOutError", "I/O error 206.");
+  EXPECT_EQ(f.dir.Read("out.txt"), kEarlier);
+}
+
 TEST(ListFailureTest, ReadOnlyResultFileIsRefusedAndKept) {
   Fixture f;
   chmod(f.dir.path().c_str(), 0755);

@@ -34,11 +34,19 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // The program gets standard input, output and error and nothing else.
+    close_range(3, ~0u, 0);
     if (options.address_space_limit != 0) {
       struct rlimit limit;
       limit.rlim_cur = options.address_space_limit;
       limit.rlim_max = options.address_space_limit;
       setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.open_files_limit != 0) {
+      struct rlimit limit;
+      limit.rlim_cur = options.open_files_limit;
+      limit.rlim_max = options.open_files_limit;
+      setrlimit(RLIMIT_NOFILE, &limit);
     }
     if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0)
       _exit(126);
