@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/fifo_run.h"
+#include "support/namescore_checks.h"
 #include "support/report.h"
 #include "support/run_program.h"
 #include "support/scoped_dir.h"
@@ -36,30 +37,6 @@ const std::string kSettings = "list\r\nabcde\r\n10\r\n";
 const std::string kList = "1\r\nabcde\r\n2\r\nabcd\r\n";
 const std::string kEarlier = "earlier result\r\n";
 
-ProgramResult RunNamescore(const std::vector<std::string>& arguments,
-                           const ProgramOptions& options = {}) {
-  std::vector<std::string> argv = {NamescoreBinary()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(argv, options);
-}
-
-ProgramResult RunIn(const ScopedDir& dir, const ProgramOptions& options = {}) {
-  return RunNamescore({dir.path(), "set.txt", "out.txt"}, options);
-}
-
-Report ExpectReport(const ProgramResult& result, const std::string& class_name,
-                    const std::string& message_line) {
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.standard_output, "");
-  const Report report = ParseStandardErrorReport(result.standard_error);
-  EXPECT_TRUE(report.well_formed) << result.standard_error;
-  EXPECT_EQ(report.title, "Application Error");
-  EXPECT_EQ(report.class_name, class_name);
-  EXPECT_EQ(report.module, "namescore");
-  EXPECT_EQ(report.message_line, message_line);
-  EXPECT_EQ(report.rest, "");
-  return report;
-}
 
 // A folder with the settings, the list and an earlier result file.
 struct Fixture {

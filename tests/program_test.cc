@@ -14,6 +14,7 @@
 
 #include "file_cases.h"
 #include "support/fifo_run.h"
+#include "support/namescore_checks.h"
 #include "support/report.h"
 #include "support/run_program.h"
 #include "support/scoped_dir.h"
@@ -21,37 +22,6 @@
 namespace namescore::testing_support {
 namespace {
 
-ProgramResult RunNamescore(const std::vector<std::string>& arguments,
-                           const ProgramOptions& options = {}) {
-  std::vector<std::string> argv = {NamescoreBinary()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(argv, options);
-}
-
-ProgramResult RunIn(const ScopedDir& dir, const ProgramOptions& options = {}) {
-  return RunNamescore({dir.path(), "set.txt", "out.txt"}, options);
-}
-
-void ExpectSuccess(const ProgramResult& result) {
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.standard_error, "");
-  EXPECT_EQ(result.standard_output, "");
-}
-
-// Checks a failure's report and returns it for further checks.
-Report ExpectReport(const ProgramResult& result, const std::string& class_name,
-                    const std::string& message_line) {
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.standard_output, "");
-  const Report report = ParseStandardErrorReport(result.standard_error);
-  EXPECT_TRUE(report.well_formed) << result.standard_error;
-  EXPECT_EQ(report.title, "Application Error");
-  EXPECT_EQ(report.class_name, class_name);
-  EXPECT_EQ(report.module, "namescore");
-  EXPECT_EQ(report.message_line, message_line);
-  EXPECT_EQ(report.rest, "");
-  return report;
-}
 
 class FileCaseTest : public testing::TestWithParam<FileCase> {};
 
