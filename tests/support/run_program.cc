@@ -40,6 +40,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
       limit.rlim_max = options.address_space_limit;
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (options.file_size_limit != 0) {
+      struct rlimit limit;
+      limit.rlim_cur = options.file_size_limit;
+      limit.rlim_max = options.file_size_limit;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0)
       _exit(126);
     if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0)

@@ -18,6 +18,8 @@ struct ProgramOptions {
   int gid = -1;
   // An address-space limit in bytes for the child, 0 for none.
   unsigned long long address_space_limit = 0;
+  // A file-size limit in bytes for the child (RLIMIT_FSIZE), 0 for none.
+  unsigned long long file_size_limit = 0;
 };
 
 // Runs `argv` (argv[0] is the program) with standard input from /dev/null

@@ -1,0 +1,304 @@
+// Every platform file call of a run fails in turn, through the Env seam;
+// and short writes at the real backend, under a file-size limit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/allocation_faults.h"
+#include "support/report.h"
+#include "support/run_program.h"
+#include "support/scoped_dir.h"
+#include "support/sweep_backend.h"
+#include "sweep_files.h"
+
+namespace namescore::testing_support {
+namespace {
+
+constexpr std::size_t kBlock = 128;
+
+// The I/O messages: the fixed texts, "I/O error %d" for every other code.
+std::string IoMessage(int32_t code) {
+  switch (code) {
+    case 2:
+      return "File not found";
+    case 3:
+      return "Invalid filename";
+    case 4:
+      return "Too many open files";
+    case 5:
+      return "File access denied";
+    default:
+      return "I/O error " + std::to_string(code);
+  }
+}
+
+// A representative error number for each kind of call.
+struct Codes {
+  const char* name;
+  int32_t open, create, read, write, close;
+  int32_t For(FileCall call) const {
+    switch (call) {
+      case FileCall::kOpen:
+        return open;
+      case FileCall::kCreate:
+        return create;
+      case FileCall::kRead:
+        return read;
+      case FileCall::kWrite:
+        return write;
+      case FileCall::kClose:
+        return close;
+    }
+    return 0;
+  }
+};
+
+constexpr Codes kCodeSets[] = {
+    {"MissingFileDeniedCrcDiskFullBadHandle", 2, 5, 23, 112, 6},
+    {"SharingPathTooManyDeviceDenied", 32, 3, 1117, 4, 5},
+};
+
+// What a failed call must leave: the report's class and message line, and
+// the result file.
+struct Expected {
+  std::string class_name;
+  std::string message_line;
+  std::optional<std::string> result;
+};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string WithoutCr(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+// The record name that the list-phase handler shows when the fetch of the
+// byte at `offset` of the list file fails, and how many records were done.
+std::pair<std::string, std::size_t> NameAtListFetch(const std::string& list,
+                                                    std::size_t offset) {
+  std::size_t pos = 0;
+  std::size_t done = 0;
+  std::string last_name;
+  for (;;) {
+    if (offset == pos) return {last_name, done};  // the end-of-file test
+    const std::size_t id_lf = list.find('\n', pos);
+    const std::size_t id_end = id_lf == std::string::npos ? list.size() : id_lf;
+    if (offset <= id_end) return {last_name, done};  // the identifier
+    const std::size_t name_start = id_end + 1;
+    const std::size_t name_lf = list.find('\n', name_start);
+    const std::size_t name_end =
+        name_lf == std::string::npos ? list.size() : name_lf;
+    if (offset <= name_end) {  // the name: the part read before it
+      return {WithoutCr(list.substr(name_start, offset - name_start)), done};
+    }
+    last_name = WithoutCr(list.substr(name_start, name_end - name_start));
+    ++done;
+    pos = name_end + 1;
+  }
+}
+
+// Derives, from the rules, what failing call `n` of a normal run leaves.
+Expected ExpectedAfterFailing(const SweepRun& sweep,
+                              const std::vector<FileCallRecord>& clean,
+                              std::size_t n, int32_t code) {
+  const FileCallRecord& failing = clean[n - 1];
+  const std::string message = IoMessage(code);
+  auto list_phase = [&](const std::string& name,
+                        std::optional<std::string> result) {
+    return Expected{"Exception", message + "   name=\"" + name + "\".",
+                    std::move(result)};
+  };
+  std::size_t same_kind = 0;  // this call's number among its file's calls
+  for (std::size_t i = 0; i < n; ++i) {
+    if (clean[i].call == failing.call && clean[i].path == failing.path)
+      ++same_kind;
+  }
+
+  if (EndsWith(failing.path, "set.txt")) {
+    return Expected{"EInOutError", message + ".", sweep.files.earlier_result};
+  }
+  if (failing.call == FileCall::kOpen || failing.call == FileCall::kCreate) {
+    return list_phase("", sweep.files.earlier_result);
+  }
+  const std::string& last_name = sweep.names.back();
+  if (failing.call == FileCall::kClose)
+    return list_phase(last_name, sweep.result);
+  if (failing.call == FileCall::kRead) {
+    const std::string& list = *sweep.files.list;
+    const std::size_t offset = std::min((same_kind - 1) * kBlock, list.size());
+    const auto [name, done] = NameAtListFetch(list, offset);
+    const std::size_t produced = done == 0 ? 0 : sweep.result_end[done - 1];
+    return list_phase(name, sweep.result.substr(0, produced / kBlock * kBlock));
+  }
+  // A write: block number `same_kind`; a part block is the one of the close.
+  const std::size_t block_end = same_kind * kBlock;
+  std::string name = last_name;
+  if (block_end <= sweep.result.size()) {
+    for (std::size_t r = 0; r < sweep.names.size(); ++r) {
+      if (sweep.result_end[r] >= block_end) {
+        name = sweep.names[r];
+        break;
+      }
+    }
+  }
+  return list_phase(name, sweep.result.substr(0, block_end - kBlock));
+}
+
+struct SweepCase {
+  const char* backend;
+  Codes codes;
+};
+
+class IoFaultSweepTest : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(IoFaultSweepTest, EveryFailedCallGivesItsReportAndKeepsTheFiles) {
+  const SweepRun& sweep = TheSweepRun();
+  const std::string backend_name = GetParam().backend;
+  const std::unique_ptr<SweepBackend> backend =
+      backend_name == "memory" ? MakeMemoryBackend() : MakePlatformBackend();
+  const Codes& codes = GetParam().codes;
+
+  const RunOutcome clean = RunInProcess(*backend, sweep.files);
+  ASSERT_EQ(clean.exit_code, 0);
+  ASSERT_EQ(clean.result, sweep.result);
+  ASSERT_GT(clean.calls.size(), 15u);
+
+  int counts[5] = {};
+  for (std::size_t n = 1; n <= clean.calls.size(); ++n) {
+    const FileCall call = clean.calls[n - 1].call;
+    const int32_t code = codes.For(call);
+    SCOPED_TRACE("call " + std::to_string(n) + ", " + FileCallName(call) + " " +
+                 clean.calls[n - 1].path + ", code " + std::to_string(code));
+    const RunOutcome run = RunInProcess(
+        *backend, sweep.files,
+        [&](RecordingEnv& env) { env.FailCall(static_cast<int>(n), code); });
+    ++counts[static_cast<int>(call)];
+    ASSERT_TRUE(NoLeaksNow());
+
+    // The run went the normal way up to the failing call, and stopped there.
+    ASSERT_EQ(run.calls.size(), n);
+    EXPECT_EQ(run.calls[n - 1].call, call);
+    const Expected expected = ExpectedAfterFailing(sweep, clean.calls, n, code);
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_EQ(run.reports.size(), 1u);
+    const Report report = ParseShownReport(run.reports[0]);
+    EXPECT_TRUE(report.well_formed) << run.reports[0];
+    EXPECT_EQ(report.class_name, expected.class_name);
+    EXPECT_EQ(report.message_line, expected.message_line);
+    EXPECT_EQ(report.rest, "");
+    EXPECT_EQ(run.settings, sweep.files.settings);
+    EXPECT_EQ(run.list, sweep.files.list);
+    EXPECT_EQ(run.result, expected.result);
+  }
+  std::printf(
+      "[ sweep    ] %s backend, %s: %zu failed calls (open %d, create %d, "
+      "read %d, write %d, close %d)\n",
+      backend_name.c_str(), codes.name, clean.calls.size(), counts[0],
+      counts[1], counts[2], counts[3], counts[4]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, IoFaultSweepTest,
+                         testing::Values(SweepCase{"memory", kCodeSets[0]},
+                                         SweepCase{"memory", kCodeSets[1]},
+                                         SweepCase{"platform", kCodeSets[0]},
+                                         SweepCase{"platform", kCodeSets[1]}),
+                         [](const testing::TestParamInfo<SweepCase>& param) {
+                           return std::string(param.param.backend) +
+                                  param.param.codes.name;
+                         });
+
+// Short writes at the real backend: under a file-size limit a block write
+// passes part of its bytes on and then fails (EFBIG, SIGXFSZ ignored). The
+// result file must hold exactly the whole blocks before the failed one.
+TEST(ShortWriteTest, FileSizeLimitLeavesOnlyTheWholeBlocksBefore) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int i = 10; i < 40; ++i) {
+    records.push_back({"id-" + std::to_string(i),
+                       "Name number " + std::to_string(i) + " of the list"});
+  }
+  const SweepRun sweep = MakeSweepRun("Name number 25", 30, records);
+  const std::size_t total = sweep.result.size();
+  ASSERT_GT(total, 9 * kBlock);
+  ASSERT_NE(total % kBlock, 0u);
+
+  // Limits on, just before and just after block ends, inside blocks, and
+  // inside the part block that the close writes. The report must fit.
+  std::vector<std::size_t> limits;
+  for (std::size_t block = 2; block * kBlock < total + kBlock; ++block) {
+    for (std::size_t limit : {block * kBlock - 1, block * kBlock,
+                              block * kBlock + 1, block * kBlock + 77}) {
+      if (limit < total) limits.push_back(limit);
+    }
+  }
+  limits.push_back(total - 1);
+  limits.push_back(total);
+
+  ScopedDir dir;
+  for (const std::size_t limit : limits) {
+    SCOPED_TRACE("file-size limit " + std::to_string(limit));
+    dir.Write("set.txt", *sweep.files.settings);
+    dir.Write("list.txt", *sweep.files.list);
+    dir.Write("out.txt", *sweep.files.earlier_result);
+    ProgramOptions options;
+    options.file_size_limit = limit;
+    const ProgramResult result = RunProgram(
+        {NamescoreBinary(), dir.path(), "set.txt", "out.txt"}, options);
+
+    EXPECT_EQ(dir.Read("set.txt"), *sweep.files.settings);
+    EXPECT_EQ(dir.Read("list.txt"), *sweep.files.list);
+    if (limit >= total) {
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_EQ(result.standard_error, "");
+      EXPECT_EQ(dir.Read("out.txt"), sweep.result);
+      continue;
+    }
+    const std::size_t failed_block_end = (limit / kBlock + 1) * kBlock;
+    std::string name = sweep.names.back();  // the close writes the part block
+    for (std::size_t r = 0; r < sweep.names.size(); ++r) {
+      if (failed_block_end <= total &&
+          sweep.result_end[r] >= failed_block_end) {
+        name = sweep.names[r];
+        break;
+      }
+    }
+    EXPECT_EQ(result.exit_code, 1) << "a signal would give -1";
+    const Report report = ParseStandardErrorReport(result.standard_error);
+    EXPECT_TRUE(report.well_formed) << result.standard_error;
+    EXPECT_EQ(report.class_name, "Exception");
+    EXPECT_EQ(report.message_line, "I/O error 223   name=\"" + name + "\".");
+    EXPECT_EQ(dir.Read("out.txt"),
+              sweep.result.substr(0, limit / kBlock * kBlock));
+  }
+}
+
+// A full disk at the real backend: a character device passes every line on
+// at its line end, so the first line already fails.
+TEST(ShortWriteTest, FullDeviceFailsTheFirstLine) {
+  const SweepRun& sweep = TheSweepRun();
+  ScopedDir dir;
+  dir.Write("set.txt", *sweep.files.settings);
+  dir.Write("list.txt", *sweep.files.list);
+  std::filesystem::create_symlink("/dev/full", dir / "out.txt");
+  const ProgramResult result =
+      RunProgram({NamescoreBinary(), dir.path(), "set.txt", "out.txt"});
+  EXPECT_EQ(result.exit_code, 1);
+  const Report report = ParseStandardErrorReport(result.standard_error);
+  EXPECT_EQ(report.class_name, "Exception");
+  EXPECT_EQ(report.message_line,
+            "I/O error 112   name=\"" + sweep.names[0] + "\".");
+  EXPECT_EQ(dir.Read("list.txt"), *sweep.files.list);
+}
+
+}  // namespace
+}  // namespace namescore::testing_support
