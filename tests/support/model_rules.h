@@ -1,0 +1,50 @@
+#ifndef NAMESCORE_TESTS_SUPPORT_MODEL_RULES_H_
+#define NAMESCORE_TESTS_SUPPORT_MODEL_RULES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace namescore::testing_support {
+
+// A plain model of the input-file rules, written from the rules alone and
+// sharing no code with the program: what the program must do, for tests to
+// compare against.
+
+// The data of an input file: its bytes before the first byte 26.
+std::string ModelData(const std::string& file);
+
+// Reads data the way the rules say, strictly forward.
+class ModelReader {
+ public:
+  explicit ModelReader(std::string data) : data_(std::move(data)) {}
+
+  // True when no byte of data is left.
+  bool AtEnd() const { return pos_ >= data_.size(); }
+  // The bytes up to the next LF, which is consumed; every CR dropped.
+  std::string ReadLine();
+  // Skips bytes 0-32 across lines, takes a field of at most 32 bytes above
+  // 32, then skips the rest of its line. 0 at the end of data; nothing when
+  // the field is no number.
+  std::optional<int32_t> ReadNumber();
+
+  std::size_t position() const { return pos_; }
+
+ private:
+  std::string data_;
+  std::size_t pos_ = 0;
+};
+
+// A whole field as a number: an optional sign, then decimal digits, or a
+// prefix ($, x, X, 0x, 0X) and hexadecimal digits; decimal within the signed
+// 32-bit range, hexadecimal up to FFFFFFFF as two's complement (a "-"
+// negating modulo 2^32). Nothing when the field does not match.
+std::optional<int32_t> ModelNumber(const std::string& field);
+
+// Without the bytes 0-32 at both ends.
+std::string ModelTrim(const std::string& text);
+
+}  // namespace namescore::testing_support
+
+#endif  // NAMESCORE_TESTS_SUPPORT_MODEL_RULES_H_
