@@ -36,7 +36,7 @@ bool FailedInListPhase(const RunOutcome& run, uint64_t fail_at) {
   return false;
 }
 
-// Whether a list-phase failure that names `record_name` can have left
+// Whether a list-phase failure that names `name` can have left
 // `size` bytes of results: the whole blocks of the results produced before
 // it, which the name bounds.
 bool SizeFitsTheNamedRecord(const SweepRun& sweep, const std::string& name,

@@ -208,6 +208,70 @@ TEST_P(IoFaultSweepTest, EveryFailedCallGivesItsReportAndKeepsTheFiles) {
       counts[1], counts[2], counts[3], counts[4]);
 }
 
+// Memory running out on the failure path itself: after each failed call,
+// every allocation that reporting it needs fails in turn (alone, and with
+// all later ones). The report is then "Out of memory", named by the record
+// of the I/O failure when the list-phase handler could still build it, and
+// the files are as the failed call left them.
+TEST_P(IoFaultSweepTest, MemoryRunningOutWhileReportingAFailure) {
+  const SweepRun& sweep = TheSweepRun();
+  const std::string backend_name = GetParam().backend;
+  const std::unique_ptr<SweepBackend> backend =
+      backend_name == "memory" ? MakeMemoryBackend() : MakePlatformBackend();
+  const Codes& codes = GetParam().codes;
+  const RunOutcome clean = RunInProcess(*backend, sweep.files);
+  ASSERT_EQ(clean.exit_code, 0);
+
+  int runs = 0;
+  for (std::size_t n = 1; n <= clean.calls.size(); ++n) {
+    const int32_t code = codes.For(clean.calls[n - 1].call);
+    auto fail_call = [&](RecordingEnv& env) {
+      env.FailCall(static_cast<int>(n), code);
+    };
+    const RunOutcome io_only = RunInProcess(*backend, sweep.files, fail_call);
+    const uint64_t before_report = io_only.calls.back().allocations_after;
+    const Expected expected = ExpectedAfterFailing(sweep, clean.calls, n, code);
+    const bool list_phase = expected.class_name == "Exception";
+    const std::size_t head = expected.message_line.find("   name=");
+
+    for (const bool persistent : {false, true}) {
+      for (uint64_t k = before_report + 1;; ++k) {
+        SCOPED_TRACE("call " + std::to_string(n) + " fails, then allocation " +
+                     std::to_string(k) + (persistent ? " and later" : ""));
+        ASSERT_LT(k, before_report + 100) << "the sweep does not end";
+        const RunOutcome run = RunInProcess(*backend, sweep.files, fail_call,
+                                            AllocationPlan{k, persistent});
+        ++runs;
+        ASSERT_TRUE(NoLeaksNow());
+        EXPECT_EQ(run.exit_code, 1);
+        ASSERT_EQ(run.reports.size(), 1u);
+        const Report report = ParseShownReport(run.reports[0]);
+        EXPECT_TRUE(report.well_formed) << run.reports[0];
+        EXPECT_EQ(run.calls.size(), n) << "no file call after the failure";
+        EXPECT_EQ(run.settings, sweep.files.settings);
+        EXPECT_EQ(run.list, sweep.files.list);
+        EXPECT_EQ(run.result, expected.result);
+        if (!run.allocation_failed) {
+          EXPECT_EQ(report.message_line, expected.message_line);
+          break;
+        }
+        if (report.class_name == "Exception") {
+          EXPECT_TRUE(list_phase && !persistent);
+          EXPECT_EQ(report.message_line,
+                    "Out of memory" + expected.message_line.substr(head));
+        } else {
+          EXPECT_EQ(report.class_name, "EOutOfMemory");
+          EXPECT_EQ(report.message_line, "Out of memory.");
+        }
+      }
+    }
+  }
+  std::printf(
+      "[ sweep    ] %s backend, %s: %d runs out of memory after a "
+      "failed call\n",
+      backend_name.c_str(), codes.name, runs);
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, IoFaultSweepTest,
                          testing::Values(SweepCase{"memory", kCodeSets[0]},
                                          SweepCase{"memory", kCodeSets[1]},
