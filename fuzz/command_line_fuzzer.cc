@@ -83,10 +83,11 @@ void CheckSplit(std::string_view raw, Next next,
         namescore::CommandLineArgument(raw, index, next);
     const std::size_t at = static_cast<std::size_t>(index);
     const std::string expected = at < items.size() ? items[at] : "";
-    Check(argument == expected, "argument",
-          "argument " + std::to_string(index) + " of " +
-              Shown(std::string(raw)) + ": " + Shown(argument) +
-              " instead of " + Shown(expected));
+    Check(argument == expected, "argument", [&] {
+      return "argument " + std::to_string(index) + " of " +
+             Shown(std::string(raw)) + ": " + Shown(argument) + " instead of " +
+             Shown(expected);
+    });
   }
 }
 

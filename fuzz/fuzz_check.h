@@ -8,12 +8,18 @@
 namespace namescore::fuzzing {
 
 // Ends the run as a crash, which libFuzzer keeps as a reproducer, when a
-// property does not hold.
-inline void Check(bool holds, const char* property,
-                  const std::string& detail = {}) {
+// property does not hold; `detail()` says more about it, and is made only
+// then.
+template <typename Detail>
+void Check(bool holds, const char* property, Detail detail) {
   if (holds) return;
-  std::fprintf(stderr, "property broken: %s\n%s\n", property, detail.c_str());
+  std::fprintf(stderr, "property broken: %s\n%s\n", property,
+               std::string(detail()).c_str());
   std::abort();
+}
+
+inline void Check(bool holds, const char* property) {
+  Check(holds, property, [] { return ""; });
 }
 
 // `text` with every byte outside printable ASCII as \xNN.

@@ -17,17 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<int32_t> parsed = namescore::ParseNumberField(field);
   const std::optional<int32_t> model =
       namescore::testing_support::ModelNumber(field);
-  Check(parsed == model, "the parser agrees with the model",
-        Shown(field) + ": parsed " +
-            (parsed ? std::to_string(*parsed) : "nothing") + ", model " +
-            (model ? std::to_string(*model) : "nothing"));
+  Check(parsed == model, "the parser agrees with the model", [&] {
+    return Shown(field) + ": parsed " +
+           (parsed ? std::to_string(*parsed) : "nothing") + ", model " +
+           (model ? std::to_string(*model) : "nothing");
+  });
   if (!parsed) return 0;
 
   char buffer[12];
   const std::string decimal(namescore::FormatDecimal(*parsed, buffer));
   Check(decimal == std::to_string(*parsed), "the decimal form is the shortest",
-        decimal);
+        [&] { return decimal; });
   Check(namescore::ParseNumberField(decimal) == parsed,
-        "the decimal form reads back", decimal);
+        "the decimal form reads back", [&] { return decimal; });
   return 0;
 }

@@ -47,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t score = namescore::SimilarityScore(first, second, scan_limit);
   const int32_t literal = namescore::testing_support::LiteralSimilarityScore(
       first, second, scan_limit);
-  const std::string detail = Shown(first) + " / " + Shown(second) + " / " +
-                             std::to_string(scan_limit) + ": " +
-                             std::to_string(score) + ", literally " +
-                             std::to_string(literal);
+  auto detail = [&] {
+    return Shown(first) + " / " + Shown(second) + " / " +
+           std::to_string(scan_limit) + ": " + std::to_string(score) +
+           ", literally " + std::to_string(literal);
+  };
   Check(score == literal, "equal to the literal score", detail);
   Check(score >= 0 && score <= 100, "from 0 to 100", detail);
   const std::string folded = namescore::FoldCase(first);

@@ -75,9 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       namescore::testing_support::ModelData(content));
 
   for (std::size_t i = 0; i < ops.size(); ++i) {
-    const std::string where = "op " + std::to_string(i) + " at byte " +
-                              std::to_string(model.position()) + " of " +
-                              Shown(content);
+    const std::size_t position = model.position();
+    auto where = [&] {
+      return "op " + std::to_string(i) + " at byte " +
+             std::to_string(position) + " of " + Shown(content);
+    };
     switch (ops[i] % 4) {
       case 1: {
         const bool at_end = file.AtEnd();
@@ -92,9 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(pending == (expected ? 0 : namescore::kIoErrorInvalidNumber),
               "a bad number and only that leaves 106", where);
         if (expected) {
-          Check(value == *expected, "number",
-                where + ": " + std::to_string(value) + " instead of " +
-                    std::to_string(*expected));
+          Check(value == *expected, "number", [&] {
+            return where() + ": " + std::to_string(value) + " instead of " +
+                   std::to_string(*expected);
+          });
         }
         break;
       }
@@ -102,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string line = "left over";
         file.ReadLine(&line);
         const std::string expected = model.ReadLine();
-        Check(line == expected, "line",
-              where + ": " + Shown(line) + " instead of " + Shown(expected));
+        Check(line == expected, "line", [&] {
+          return where() + ": " + Shown(line) + " instead of " +
+                 Shown(expected);
+        });
         Check(namescore::TakePendingIoError() == 0, "no error", where);
       }
     }
