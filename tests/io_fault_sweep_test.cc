@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/allocation_faults.h"
+#include "support/model_rules.h"
 #include "support/report.h"
 #include "support/run_program.h"
 #include "support/scoped_dir.h"
@@ -31,6 +32,12 @@ std::string IoMessage(int32_t code) {
       return "Too many open files";
     case 5:
       return "File access denied";
+    case 100:
+      return "Read beyond end of file";
+    case 101:
+      return "Disk full";
+    case 106:
+      return "Invalid numeric input";
     default:
       return "I/O error " + std::to_string(code);
   }
@@ -281,6 +288,82 @@ INSTANTIATE_TEST_SUITE_P(Runs, IoFaultSweepTest,
                            return std::string(param.param.backend) +
                                   param.param.codes.name;
                          });
+
+// Fetches of the settings file failing wherever a block ends: inside a line,
+// inside the number field, right after a field of 32 bytes, before the line
+// end of the number. The operation that needs the byte ends as at the end of
+// data, with no further fetch; the last failure of the operation is the one
+// reported. Once with a single failed fetch, once with every later one
+// failing as well.
+TEST(SettingsFetchFailureTest, EndsTheOperationAndReportsTheLastFailure) {
+  constexpr int32_t kCode = 23;
+  auto settings_with_number_at = [](std::size_t offset,
+                                    const std::string& rest) {
+    // "list" CR LF, a reference that fills up to `offset`, CR LF, then rest.
+    return "list\r\n" + std::string(offset - 8, 'r') + "\r\n" + rest;
+  };
+  const std::vector<std::pair<std::string, std::string>> variants = {
+      {"bad field across a block end",
+       settings_with_number_at(126, "12abc\r\n")},
+      {"good field across a block end",
+       settings_with_number_at(126, "1234\r\n")},
+      {"bad field of 32 bytes up to a block end",
+       settings_with_number_at(96, std::string(31, '0') + "x5\r\n")},
+      {"good field of 32 bytes up to a block end",
+       settings_with_number_at(96, std::string(31, '0') + "79\r\n")},
+      {"line end of the number in the next block",
+       settings_with_number_at(126, "12\r\n")},
+      {"bad field ending the file at a block end",
+       settings_with_number_at(126, "1a")},
+      {"reference across a block end", settings_with_number_at(200, "7\r\n")},
+      {"blank lines across a block end", *TheSweepRun().files.settings},
+  };
+
+  int runs = 0;
+  for (const char* backend_name : {"memory", "platform"}) {
+    const std::unique_ptr<SweepBackend> backend =
+        std::string(backend_name) == "memory" ? MakeMemoryBackend()
+                                              : MakePlatformBackend();
+    for (const auto& [variant, settings] : variants) {
+      RunFiles files = TheSweepRun().files;
+      files.settings = settings;
+      const RunOutcome clean = RunInProcess(*backend, files);
+      std::size_t reads = 0;
+      for (std::size_t n = 1; n <= clean.calls.size(); ++n) {
+        const FileCallRecord& call = clean.calls[n - 1];
+        if (call.call != FileCall::kRead || !EndsWith(call.path, "set.txt"))
+          continue;
+        const std::size_t offset = std::min(reads++ * kBlock, settings.size());
+        ModelReader model(ModelData(settings));
+        model.FailFetchAt(offset, kCode);
+        model.ReadLine();
+        if (model.pending() == 0) model.ReadLine();
+        if (model.pending() == 0) model.ReadNumber();
+        ASSERT_NE(model.pending(), 0) << variant;
+
+        for (const bool and_later : {false, true}) {
+          SCOPED_TRACE(std::string(backend_name) + ", " + variant +
+                       ": fetch at " + std::to_string(offset) + " fails" +
+                       (and_later ? ", and every later call" : ""));
+          const RunOutcome run =
+              RunInProcess(*backend, files, [&](RecordingEnv& env) {
+                env.FailCall(static_cast<int>(n), kCode, and_later);
+              });
+          ++runs;
+          EXPECT_EQ(run.calls.size(), n) << "no fetch after the failed one";
+          EXPECT_EQ(run.exit_code, 1);
+          ASSERT_EQ(run.reports.size(), 1u);
+          const Report report = ParseShownReport(run.reports[0]);
+          EXPECT_EQ(report.class_name, "EInOutError");
+          EXPECT_EQ(report.message_line, IoMessage(model.pending()) + ".");
+          EXPECT_EQ(run.result, files.earlier_result);
+        }
+      }
+    }
+  }
+  std::printf("[ sweep    ] %d runs with a failed fetch of the settings\n",
+              runs);
+}
 
 // Short writes at the real backend: under a file-size limit a block write
 // passes part of its bytes on and then fails (EFBIG, SIGXFSZ ignored). The

@@ -19,27 +19,44 @@ std::string ModelData(const std::string& file) {
   return file.substr(0, file.find('\x1A'));
 }
 
+int ModelReader::ByteAt(std::size_t at) {
+  if (fail_code_ != 0 && at == fail_offset_) {
+    fetch_failed_ = true;
+    pending_ = fail_code_;
+    return -1;
+  }
+  return at < data_.size() ? static_cast<unsigned char>(data_[at]) : -1;
+}
+
 std::string ModelReader::ReadLine() {
   std::string line;
-  while (pos_ < data_.size()) {
-    const char c = data_[pos_++];
+  for (int c = ByteAt(pos_); c >= 0; c = ByteAt(pos_)) {
+    ++pos_;
     if (c == '\n') break;
-    if (c != '\r') line += c;
+    if (c != '\r') line += static_cast<char>(c);
   }
   return line;
 }
 
 std::optional<int32_t> ModelReader::ReadNumber() {
-  while (pos_ < data_.size() && IsBlankOrControl(data_[pos_])) ++pos_;
-  if (pos_ >= data_.size()) return 0;
+  fetch_failed_ = false;
+  int c = ByteAt(pos_);
+  for (; c >= 0 && c <= 32; c = ByteAt(pos_)) ++pos_;
+  if (c < 0) return 0;
   std::string field;
-  while (pos_ < data_.size() && field.size() < 32 &&
-         !IsBlankOrControl(data_[pos_])) {
-    field += data_[pos_++];
+  while (field.size() < 32 && (c = ByteAt(pos_)) > 32) {
+    field += static_cast<char>(c);
+    ++pos_;
   }
   const std::optional<int32_t> value = ModelNumber(field);
-  const std::size_t line_end = data_.find('\n', pos_);
-  pos_ = line_end == std::string::npos ? data_.size() : line_end + 1;
+  if (!value) pending_ = 106;
+  // A failed fetch has ended the operation; otherwise skip to the next line.
+  if (!fetch_failed_) {
+    for (c = ByteAt(pos_); c >= 0; c = ByteAt(pos_)) {
+      ++pos_;
+      if (c == '\n') break;
+    }
+  }
   return value;
 }
 

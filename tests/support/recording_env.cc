@@ -39,9 +39,10 @@ RecordingEnv::RecordingEnv(Env* backend, bool backend_allocations_count)
     : backend_(backend),
       backend_allocations_count_(backend_allocations_count) {}
 
-void RecordingEnv::FailCall(int call, int32_t code) {
+void RecordingEnv::FailCall(int call, int32_t code, bool and_every_later) {
   fail_call_ = call;
   fail_code_ = code;
+  fail_every_later_ = and_every_later;
 }
 
 void RecordingEnv::CloseLeftHandles() {
@@ -59,7 +60,11 @@ int32_t RecordingEnv::Begin(FileCall call, const std::string& path,
   record.size = size;
   record.allocations_before = AllocationFaults::count();
   calls_.push_back(std::move(record));
-  return static_cast<int>(calls_.size()) == fail_call_ ? fail_code_ : 0;
+  const int number = static_cast<int>(calls_.size());
+  const bool fails =
+      fail_call_ != 0 &&
+      (number == fail_call_ || (fail_every_later_ && number > fail_call_));
+  return fails ? fail_code_ : 0;
 }
 
 void RecordingEnv::End(int32_t result, uint32_t delivered) {

@@ -37,8 +37,8 @@ class RecordingEnv final : public Env {
   RecordingEnv(Env* backend, bool backend_allocations_count);
 
   // Fails file call number `call` (1-based, all kinds together) with
-  // `code`; 0 fails none.
-  void FailCall(int call, int32_t code);
+  // `code`, and with `and_every_later` each call after it too; 0 fails none.
+  void FailCall(int call, int32_t code, bool and_every_later = false);
 
   const std::vector<FileCallRecord>& calls() const { return calls_; }
   // Each report shown, as title "|" text.
@@ -76,6 +76,7 @@ class RecordingEnv final : public Env {
   bool backend_allocations_count_;
   int fail_call_ = 0;
   int32_t fail_code_ = 0;
+  bool fail_every_later_ = false;
   std::vector<FileCallRecord> calls_;
   std::vector<std::string> reports_;
   std::map<FileHandle, std::string> open_;
