@@ -230,6 +230,7 @@ TEST_P(IoFaultSweepTest, MemoryRunningOutWhileReportingAFailure) {
   ASSERT_EQ(clean.exit_code, 0);
 
   int runs = 0;
+  int out_of_memory = 0;
   for (std::size_t n = 1; n <= clean.calls.size(); ++n) {
     const int32_t code = codes.For(clean.calls[n - 1].call);
     auto fail_call = [&](RecordingEnv& env) {
@@ -262,6 +263,7 @@ TEST_P(IoFaultSweepTest, MemoryRunningOutWhileReportingAFailure) {
           EXPECT_EQ(report.message_line, expected.message_line);
           break;
         }
+        ++out_of_memory;
         if (report.class_name == "Exception") {
           EXPECT_TRUE(list_phase && !persistent);
           EXPECT_EQ(report.message_line,
@@ -274,9 +276,9 @@ TEST_P(IoFaultSweepTest, MemoryRunningOutWhileReportingAFailure) {
     }
   }
   std::printf(
-      "[ sweep    ] %s backend, %s: %d runs out of memory after a "
-      "failed call\n",
-      backend_name.c_str(), codes.name, runs);
+      "[ sweep    ] %s backend, %s: %d runs, %d of them out of "
+      "memory after a failed call\n",
+      backend_name.c_str(), codes.name, runs, out_of_memory);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, IoFaultSweepTest,
@@ -392,6 +394,7 @@ TEST(ShortWriteTest, FileSizeLimitLeavesOnlyTheWholeBlocksBefore) {
   limits.push_back(total);
 
   ScopedDir dir;
+  std::printf("[ sweep    ] %zu runs under a file-size limit\n", limits.size());
   for (const std::size_t limit : limits) {
     SCOPED_TRACE("file-size limit " + std::to_string(limit));
     dir.Write("set.txt", *sweep.files.settings);
