@@ -165,12 +165,14 @@ Expected ExpectedAfterFailing(const SweepRun& sweep,
 struct SweepCase {
   const char* backend;
   Codes codes;
+  const char* run_name;
+  const SweepRun& (*run)();
 };
 
 class IoFaultSweepTest : public testing::TestWithParam<SweepCase> {};
 
 TEST_P(IoFaultSweepTest, EveryFailedCallGivesItsReportAndKeepsTheFiles) {
-  const SweepRun& sweep = TheSweepRun();
+  const SweepRun& sweep = GetParam().run();
   const std::string backend_name = GetParam().backend;
   const std::unique_ptr<SweepBackend> backend =
       backend_name == "memory" ? MakeMemoryBackend() : MakePlatformBackend();
@@ -209,10 +211,10 @@ TEST_P(IoFaultSweepTest, EveryFailedCallGivesItsReportAndKeepsTheFiles) {
     EXPECT_EQ(run.result, expected.result);
   }
   std::printf(
-      "[ sweep    ] %s backend, %s: %zu failed calls (open %d, create %d, "
-      "read %d, write %d, close %d)\n",
-      backend_name.c_str(), codes.name, clean.calls.size(), counts[0],
-      counts[1], counts[2], counts[3], counts[4]);
+      "[ sweep    ] %s backend, %s, %s: %zu failed calls (open %d, create "
+      "%d, read %d, write %d, close %d)\n",
+      backend_name.c_str(), GetParam().run_name, codes.name, clean.calls.size(),
+      counts[0], counts[1], counts[2], counts[3], counts[4]);
 }
 
 // Memory running out on the failure path itself: after each failed call,
@@ -221,7 +223,7 @@ TEST_P(IoFaultSweepTest, EveryFailedCallGivesItsReportAndKeepsTheFiles) {
 // of the I/O failure when the list-phase handler could still build it, and
 // the files are as the failed call left them.
 TEST_P(IoFaultSweepTest, MemoryRunningOutWhileReportingAFailure) {
-  const SweepRun& sweep = TheSweepRun();
+  const SweepRun& sweep = GetParam().run();
   const std::string backend_name = GetParam().backend;
   const std::unique_ptr<SweepBackend> backend =
       backend_name == "memory" ? MakeMemoryBackend() : MakePlatformBackend();
@@ -276,19 +278,29 @@ TEST_P(IoFaultSweepTest, MemoryRunningOutWhileReportingAFailure) {
     }
   }
   std::printf(
-      "[ sweep    ] %s backend, %s: %d runs, %d of them out of "
-      "memory after a failed call\n",
-      backend_name.c_str(), codes.name, runs, out_of_memory);
+      "[ sweep    ] %s backend, %s, %s: %d runs, %d of them out of memory "
+      "after a failed call\n",
+      backend_name.c_str(), GetParam().run_name, codes.name, runs,
+      out_of_memory);
+}
+
+std::vector<SweepCase> SweepCases() {
+  std::vector<SweepCase> cases;
+  for (const char* backend : {"memory", "platform"}) {
+    for (const Codes& codes : kCodeSets) {
+      cases.push_back({backend, codes, "Records", TheSweepRun});
+      cases.push_back(
+          {backend, codes, "BlockEndsAtLineEdges", BlockEndsAtLineEdgesRun});
+    }
+  }
+  return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, IoFaultSweepTest,
-                         testing::Values(SweepCase{"memory", kCodeSets[0]},
-                                         SweepCase{"memory", kCodeSets[1]},
-                                         SweepCase{"platform", kCodeSets[0]},
-                                         SweepCase{"platform", kCodeSets[1]}),
+                         testing::ValuesIn(SweepCases()),
                          [](const testing::TestParamInfo<SweepCase>& param) {
                            return std::string(param.param.backend) +
-                                  param.param.codes.name;
+                                  param.param.run_name + param.param.codes.name;
                          });
 
 // Fetches of the settings file failing wherever a block ends: inside a line,

@@ -63,6 +63,22 @@ const SweepRun& TheSweepRun() {
   return run;
 }
 
+const SweepRun& BlockEndsAtLineEdgesRun() {
+  static const SweepRun run = [] {
+    SweepRun made = MakeSweepRun(
+        "Anna Maria", 10,
+        {
+            {"1", std::string(123, 'n')},                    // bytes 0-127
+            {std::string(126, 'i'), std::string(127, 'm')},  // 128-384
+            {"3", "Anna " + std::string(195, 'a')},          // 385-589
+            {"4", "Maria Anna, " + std::string(33, 'x')},    // 590-639
+        });
+    *made.files.list += "\r\n";
+    return made;
+  }();
+  return run;
+}
+
 Report ParseShownReport(const std::string& shown) {
   const std::size_t bar = shown.find('|');
   if (bar == std::string::npos) return Report{};

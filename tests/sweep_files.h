@@ -30,6 +30,9 @@ SweepRun MakeSweepRun(
     const std::vector<std::pair<std::string, std::string>>& records);
 // The run that the in-process sweeps use.
 const SweepRun& TheSweepRun();
+// A run whose list's block ends fall at a record's start, at a name's
+// start, between a CR and its LF, inside a name and at the list's end.
+const SweepRun& BlockEndsAtLineEdgesRun();
 
 // The report an in-process run showed, taken apart ("title|text").
 Report ParseShownReport(const std::string& shown);
