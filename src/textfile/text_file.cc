@@ -9,7 +9,7 @@
 namespace namescore {
 namespace {
 
-constexpr char kEndOfData = 26;
+constexpr char kEndOfDataByte = 26;
 constexpr std::size_t kMaxNumberField = 32;
 
 bool IsBlankOrControl(int byte) { return byte >= 0 && byte <= 32; }
@@ -59,30 +59,37 @@ void TextFile::CreateForWriting() {
   write_at_line_end_ = kind == FileKind::kCharacterDevice;
 }
 
-bool TextFile::Fill() {
-  if (position_ < filled_) return true;
-  if (at_end_) return false;
+TextFile::Fetch TextFile::Fill() {
+  if (position_ < filled_) return Fetch::kReady;
+  if (at_end_) return Fetch::kEnd;
   uint32_t delivered = 0;
   const int32_t error = env_->Read(handle_, buffer_, kBufferSize, &delivered);
   if (error != 0) {
     SetPendingIoError(error);
-    return false;
+    return Fetch::kFailed;
   }
   if (delivered == 0) {
     at_end_ = true;
     filled_ = 0;
     position_ = 0;
-    return false;
+    return Fetch::kEnd;
   }
   filled_ = delivered;
   position_ = 0;
-  return true;
+  return Fetch::kReady;
 }
 
 int TextFile::Peek() {
-  if (!Fill()) return -1;
+  switch (Fill()) {
+    case Fetch::kReady:
+      break;
+    case Fetch::kEnd:
+      return kEndOfData;
+    case Fetch::kFailed:
+      return kFetchFailed;
+  }
   const char c = buffer_[position_];
-  return c == kEndOfData ? -1 : static_cast<unsigned char>(c);
+  return c == kEndOfDataByte ? kEndOfData : static_cast<unsigned char>(c);
 }
 
 bool TextFile::CheckReading() {
@@ -95,16 +102,18 @@ bool TextFile::CheckReading() {
 void TextFile::ReadLine(std::string* text) {
   text->clear();
   if (!CheckReading()) return;
-  while (Fill()) {
+  while (Fill() == Fetch::kReady) {
     // Take the run of ordinary bytes in the buffer at once.
     const char* start = buffer_ + position_;
     const char* end = buffer_ + filled_;
     const char* p = start;
-    while (p != end && *p != '\n' && *p != '\r' && *p != kEndOfData) ++p;
+    while (p != end && *p != '\n' && *p != '\r' && *p != kEndOfDataByte) {
+      ++p;
+    }
     text->append(start, static_cast<std::size_t>(p - start));
     position_ += static_cast<uint32_t>(p - start);
     if (p == end) continue;
-    if (*p == kEndOfData) return;
+    if (*p == kEndOfDataByte) return;
     ++position_;
     if (*p == '\n') return;
   }
@@ -119,16 +128,24 @@ int32_t TextFile::ReadInteger() {
   }
   if (byte < 0) return 0;
 
+  // The field ends before a byte 0-32, at the end of data or a failed fetch,
+  // or after its 32nd byte, which is not looked past.
   char field[kMaxNumberField];
   std::size_t length = 0;
-  while (length < kMaxNumberField && byte > 32) {
+  for (;;) {
     field[length++] = static_cast<char>(byte);
     ++position_;
+    if (length == kMaxNumberField) break;
     byte = Peek();
+    if (byte <= 32) break;
   }
   const std::optional<int32_t> value =
       ParseNumberField(std::string_view(field, length));
   if (!value) SetPendingIoError(kIoErrorInvalidNumber);
+  // A failed fetch has ended the operation as the end of data would.
+  if (byte == kFetchFailed) {
+    return value.value_or(0);
+  }
 
   // Skip the rest of the line, its LF included.
   for (byte = Peek(); byte >= 0; byte = Peek()) {

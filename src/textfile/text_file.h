@@ -51,10 +51,14 @@ class TextFile {
  private:
   enum class Mode { kClosed, kReading, kWriting };
 
-  // Makes an unread byte available; false at the end of the physical file
-  // or when the fetch failed (its code is then pending).
-  bool Fill();
-  // Next byte of data, or -1 at the end of data; consumes nothing.
+  enum class Fetch { kReady, kEnd, kFailed };
+  // Makes an unread byte available: kEnd at the end of the physical file,
+  // kFailed when the fetch failed (its code is then pending).
+  Fetch Fill();
+  // Next byte of data; kEndOfData at the end of data, kFetchFailed after a
+  // failed fetch; consumes nothing.
+  static constexpr int kEndOfData = -1;
+  static constexpr int kFetchFailed = -2;
   int Peek();
   bool CheckReading();
   // Appends bytes to the output buffer; false when passing a block failed.

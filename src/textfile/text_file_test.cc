@@ -301,6 +301,38 @@ TEST(TextFileTest, FailedFetchEndsLikeTheEndOfData) {
   EXPECT_EQ(TakePendingIoError(), 23);
 }
 
+// A number whose first block ends inside or right after its field, the
+// next fetch failing for good: the failure ends the whole operation, and
+// the operation's last failure is the one left pending.
+TEST(TextFileTest, FailedFetchEndsTheNumberAndLeavesItsLastFailure) {
+  struct Case {
+    std::string data;
+    int32_t pending;
+  };
+  const Case cases[] = {
+      // The bad field "1a" is cut by the failure: 106 comes last.
+      {std::string(126, ' ') + "1abc\r\n", 106},
+      // "12" is whole only in the next block: the failure is all there is.
+      {std::string(126, ' ') + "12\r\n", 23},
+      // After 32 bytes the field ends unseen; skipping its line fails last.
+      {std::string(96, ' ') + std::string(31, '0') + "x5\r\n", 23},
+  };
+  for (const Case& c : cases) {
+    MemoryEnv env;
+    env.files["f"] = c.data;
+    int reads = 0;
+    env.fault = [&reads](MemoryEnv::Call call, int) {
+      return call == MemoryEnv::Call::kRead && ++reads > 1 ? 23 : 0;
+    };
+    TextFile file(&env);
+    file.Bind("f");
+    file.OpenForReading();
+    file.ReadInteger();
+    EXPECT_EQ(TakePendingIoError(), c.pending) << c.data;
+    EXPECT_EQ(reads, 2) << "nothing is fetched after the failed fetch";
+  }
+}
+
 TEST(TextFileTest, FailedOpenLeavesTheVariableClosed) {
   MemoryEnv env;
   TextFile file(&env);

@@ -84,7 +84,12 @@ class MemoryEnv : public Env {
     std::memcpy(buffer, kPath, length);
     return length;
   }
-  std::uintptr_t ModuleBase(const void*) override { return 0; }
+  // Every address counts as lying in a module loaded at the 16 MiB boundary
+  // below it, so that offsets keep to eight digits.
+  std::uintptr_t ModuleBase(const void* address) override {
+    return reinterpret_cast<std::uintptr_t>(address) &
+           ~std::uintptr_t{0xFFFFFF};
+  }
   bool LeaveFailureToPlatform() override { return false; }
   void ShowErrorReport(std::string_view title, std::string_view text) override {
     reports.push_back(std::string(title) + "|" + std::string(text));

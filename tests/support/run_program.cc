@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,39 @@
 
 namespace namescore::testing_support {
 
+namespace {
+
+pid_t Spawn(const std::vector<char*>& args, const std::string& out_path,
+            const std::string& err_path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The program gets standard input, output and error and nothing else.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) !=
+      0) {
+    pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Sets both the soft and the hard limit; 0 leaves the limit as it is.
+void SetLimit(int resource, unsigned long long value) {
+  if (value == 0) return;
+  struct rlimit limit;
+  limit.rlim_cur = value;
+  limit.rlim_max = value;
+  setrlimit(resource, &limit);
+}
+
+}  // namespace
+
 std::string NamescoreBinary() { return NAMESCORE_BINARY; }
 
 ProgramResult RunProgram(const std::vector<std::string>& argv,
@@ -26,7 +60,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
-  const pid_t pid = fork();
+  const bool plain =
+      options.uid < 0 && options.gid < 0 && options.address_space_limit == 0 &&
+      options.open_files_limit == 0 && options.file_size_limit == 0;
+  // Without options the child is spawned, which stays cheap in a large
+  // (sanitized) test process; the options need code in the forked child.
+  const pid_t pid = plain ? Spawn(args, out_path, err_path) : fork();
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -36,18 +75,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     dup2(err, 2);
     // The program gets standard input, output and error and nothing else.
     close_range(3, ~0u, 0);
-    if (options.address_space_limit != 0) {
-      struct rlimit limit;
-      limit.rlim_cur = options.address_space_limit;
-      limit.rlim_max = options.address_space_limit;
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    if (options.open_files_limit != 0) {
-      struct rlimit limit;
-      limit.rlim_cur = options.open_files_limit;
-      limit.rlim_max = options.open_files_limit;
-      setrlimit(RLIMIT_NOFILE, &limit);
-    }
+    SetLimit(RLIMIT_AS, options.address_space_limit);
+    SetLimit(RLIMIT_NOFILE, options.open_files_limit);
+    SetLimit(RLIMIT_FSIZE, options.file_size_limit);
     if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0)
       _exit(126);
     if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0)
@@ -56,6 +86,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     _exit(127);
   }
   ProgramResult result;
+  if (pid < 0) return result;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -20,6 +20,8 @@ struct ProgramOptions {
   unsigned long long address_space_limit = 0;
   // A limit on the child's open files, 0 for none.
   unsigned long long open_files_limit = 0;
+  // A file-size limit in bytes for the child (RLIMIT_FSIZE), 0 for none.
+  unsigned long long file_size_limit = 0;
 };
 
 // Runs `argv` (argv[0] is the program) with standard input from /dev/null
