@@ -102,6 +102,7 @@ TEST(ListFailureTest, MissingListFileWinsOverAMissingResultArgument) {
 }
 
 TEST(ListFailureTest, TooManyOpenFiles) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime needs files of its own";
   Fixture f;
   // Standard input, output and error and one file more: the list file opens,
   // the result file cannot.
