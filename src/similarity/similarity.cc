@@ -71,7 +71,7 @@ constexpr Word BitsBelow(int bit, int w) {
   const int bits = bit - w * kBitsOf<Word>;
   return bits >= kBitsOf<Word> ? static_cast<Word>(~Word{0})
          : bits <= 0           ? Word{0}
-                     : static_cast<Word>((Word{1} << bits) - 1);
+                               : static_cast<Word>((Word{1} << bits) - 1);
 }
 
 // Sixteen bytes of words that move together: a vector register where the
@@ -100,7 +100,7 @@ struct BitSet {
 
   bool Empty() const {
     Word any = word[0];
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int w = 1; w < kWords; ++w) any |= word[w];
     return any == 0;
   }
@@ -116,17 +116,17 @@ struct BitSet {
   BitSet Up() const {
     BitSet up;
     up.word[0] = static_cast<Word>(word[0] << 1);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int w = 1; w < kWords; ++w) {
-      up.word[w] = static_cast<Word>((word[w] << 1) |
-                                     (word[w - 1] >> (kWordBits - 1)));
+      up.word[w] =
+          static_cast<Word>((word[w] << 1) | (word[w - 1] >> (kWordBits - 1)));
     }
     return up;
   }
 
   BitSet operator&(const BitSet& other) const {
     BitSet both;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int w = 0; w < kWords; ++w) {
       both.word[w] = static_cast<Word>(word[w] & other.word[w]);
     }
@@ -134,7 +134,7 @@ struct BitSet {
   }
 
   BitSet& operator|=(const BitSet& other) {
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int w = 0; w < kWords; ++w) {
       word[w] = static_cast<Word>(word[w] | other.word[w]);
     }
@@ -169,8 +169,8 @@ class Texts {
 
  public:
   // `searched_length` is at most kWords * kWordBits.
-  Texts(std::string_view scanned, int scanned_length,
-        std::string_view searched, int searched_length)
+  Texts(std::string_view scanned, int scanned_length, std::string_view searched,
+        int searched_length)
       : scanned_length_(scanned_length) {
     const Bytes16 zero{};
 #pragma GCC unroll 16
@@ -219,7 +219,7 @@ class Texts {
   template <int kChunk>
   Set Find(int pos) const {
     Set starts;
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int w = 0; w < kWords; ++w) {
       starts.word[w] = StartsWord(Scanned() + pos, w,
                                   std::make_index_sequence<kChunk - 1>());
@@ -243,7 +243,7 @@ class Texts {
 
     if (kWords > 1 && searched_pos == 0) {
       offset_ += count;
-      #pragma GCC unroll 4
+#pragma GCC unroll 4
       for (int w = 0; w < kWords; ++w) {
         live_.word[w] = static_cast<Word>(~BitsBelow<Word>(offset_, w));
       }
@@ -283,8 +283,9 @@ class Texts {
                   std::index_sequence<kLater...>) const {
     Word first = sets_[slot_of_[chunk[0]]].word[w];
     if constexpr (kWords > 1) first &= live_.word[w];
-    return (first & ... & sets_[slot_of_[chunk[kLater + 1]]].DownWord(
-                              w, static_cast<int>(kLater) + 1));
+    return (first & ... &
+            sets_[slot_of_[chunk[kLater + 1]]].DownWord(
+                w, static_cast<int>(kLater) + 1));
   }
 
   // With one word per set, every set that a text can use.
