@@ -182,6 +182,7 @@ class Texts {
       sets_[0] = Set{};
     }
     int slots = 0;
+    Word bit = 1;
     for (int q = 0; q < searched_length; ++q) {
       const unsigned char byte = kFold.folded[static_cast<unsigned char>(
           searched[static_cast<std::size_t>(q)])];
@@ -195,12 +196,22 @@ class Texts {
       }
       slot_of_[byte] = slot;
       Word& word = sets_[slot].word[kWords == 1 ? 0 : q / kWordBits];
-      word = static_cast<Word>(word | (Word{1} << (q % kWordBits)));
+      word = static_cast<Word>(word | bit);
+      bit = static_cast<Word>(bit << 1);
+      if (kWords > 1 && bit == 0) bit = 1;
     }
     slots_ = slots;
     std::memcpy(scanned_, scanned.data(),
                 static_cast<std::size_t>(scanned_length));
-    for (int i = 0; i < scanned_length; i += 16) FoldBlock(scanned_ + i);
+    if (scanned_length <= kMoveBlock) {
+      // The usual case, without a loop: one whole block.
+      FoldBlock(scanned_);
+      FoldBlock(scanned_ + 16);
+      FoldBlock(scanned_ + 32);
+      FoldBlock(scanned_ + 48);
+    } else {
+      for (int i = 0; i < scanned_length; i += 16) FoldBlock(scanned_ + i);
+    }
   }
 
   int scanned_length() const { return scanned_length_; }
@@ -230,10 +241,13 @@ class Texts {
   // Removes `count` bytes at `scanned_pos` from the scanned text and at
   // `searched_pos` from the searched text; the bytes behind close up.
   void Remove(int scanned_pos, int searched_pos, int count) {
+    unsigned char* const text = scanned_ + (kWords == 1 ? 0 : scanned_start_);
     if (kWords > 1 && scanned_pos == 0) {
       scanned_start_ += count;
+    } else if (scanned_length_ <= kMoveBlock) {
+      // The usual case, without a loop: the tail fits one block.
+      MoveBlock(text + scanned_pos, text + scanned_pos + count);
     } else {
-      unsigned char* const text = scanned_ + scanned_start_;
       for (int to = scanned_pos, from = scanned_pos + count;
            from < scanned_length_; to += kMoveBlock, from += kMoveBlock) {
         MoveBlock(text + to, text + from);
@@ -254,11 +268,20 @@ class Texts {
       using Sets = typename MoveVector<Word>::Type;
       const Word keep = static_cast<Word>((Word{1} << searched_pos) - 1);
       const Word move = static_cast<Word>(~keep);
-      for (int slot = 1; slot <= slots_; slot += kSlotsPerMove) {
+      auto close_up = [&](int slot) {
         Sets sets;
         std::memcpy(&sets, &sets_[slot], sizeof(sets));
         sets = (sets & keep) | ((sets >> count) & move);
         std::memcpy(&sets_[slot], &sets, sizeof(sets));
+      };
+      if constexpr (kWordBits <= 2 * kSlotsPerMove) {
+        // All slots in two moves, without a loop.
+        close_up(1);
+        close_up(1 + kSlotsPerMove);
+      } else {
+        for (int slot = 1; slot <= slots_; slot += kSlotsPerMove) {
+          close_up(slot);
+        }
       }
       return;
     }
