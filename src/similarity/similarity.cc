@@ -79,10 +79,6 @@ constexpr Word BitsBelow(int bit, int w) {
 template <typename Word>
 struct MoveVector;
 template <>
-struct MoveVector<uint16_t> {
-  using Type = uint16_t __attribute__((vector_size(16)));
-};
-template <>
 struct MoveVector<uint32_t> {
   using Type = uint32_t __attribute__((vector_size(16)));
 };
@@ -274,15 +270,7 @@ class Texts {
         sets = (sets & keep) | ((sets >> count) & move);
         std::memcpy(&sets_[slot], &sets, sizeof(sets));
       };
-      if constexpr (kWordBits <= 2 * kSlotsPerMove) {
-        // All slots in two moves, without a loop.
-        close_up(1);
-        close_up(1 + kSlotsPerMove);
-      } else {
-        for (int slot = 1; slot <= slots_; slot += kSlotsPerMove) {
-          close_up(slot);
-        }
-      }
+      for (int slot = 1; slot <= slots_; slot += kSlotsPerMove) close_up(slot);
       return;
     }
     const int bit = searched_pos + offset_;
@@ -454,10 +442,7 @@ int32_t SimilarityScore(std::string_view first, std::string_view second,
   if (base_length == 0 || scan_limit < 1) return 0;
 
   int32_t total_weight;
-  if (searched_length <= 16) {
-    total_weight = TotalWeight<uint16_t, 1>(scanned, scanned_length, searched,
-                                            searched_length, scan_limit);
-  } else if (searched_length <= 32) {
+  if (searched_length <= 32) {
     total_weight = TotalWeight<uint32_t, 1>(scanned, scanned_length, searched,
                                             searched_length, scan_limit);
   } else if (searched_length <= 64) {
