@@ -65,7 +65,9 @@ long AllocationsOfRun(int records) {
 
 TEST(RunAllocationTest, ListLoopAllocatesNothingPerRecord) {
   const long short_list = AllocationsOfRun(10);
-  EXPECT_GT(short_list, 0);  // the counting works: paths and texts allocate
+  // Paths and texts do allocate, so counting works (it cannot where a tool
+  // such as valgrind replaces operator new).
+  EXPECT_GT(short_list, 0);
   EXPECT_EQ(AllocationsOfRun(1000), short_list);
   EXPECT_EQ(AllocationsOfRun(20000), short_list);
 }

@@ -24,6 +24,7 @@ int CutLength(std::string_view text) {
              : kMaxTextLength;
 }
 
+// Enough zero bytes for every set that a text with one word per set uses.
 constexpr unsigned char kZeros[(64 + 2) * 8] = {};
 
 // FoldByte for every byte value.
@@ -54,6 +55,7 @@ void MoveBlock(unsigned char* to, const unsigned char* from) {
   std::memcpy(to + 48, &d, 16);
 }
 
+// FoldByte on 16 bytes in place.
 void FoldBlock(unsigned char* bytes) {
   Bytes16 block;
   std::memcpy(&block, bytes, sizeof(block));
@@ -197,15 +199,24 @@ class Texts {
       if (kWords > 1 && bit == 0) bit = 1;
     }
     slots_ = slots;
-    std::memcpy(scanned_, scanned.data(),
-                static_cast<std::size_t>(scanned_length));
+    // Blocks are folded and moved whole, so the bytes behind the text that
+    // they reach are set too.
     if (scanned_length <= kMoveBlock) {
       // The usual case, without a loop: one whole block.
+#pragma GCC unroll 8
+      for (int i = 0; i < 2 * kMoveBlock; i += 16) {
+        std::memcpy(scanned_ + i, &zero, 16);
+      }
+      std::memcpy(scanned_, scanned.data(),
+                  static_cast<std::size_t>(scanned_length));
       FoldBlock(scanned_);
       FoldBlock(scanned_ + 16);
       FoldBlock(scanned_ + 32);
       FoldBlock(scanned_ + 48);
     } else {
+      std::memset(scanned_, 0, sizeof(scanned_));
+      std::memcpy(scanned_, scanned.data(),
+                  static_cast<std::size_t>(scanned_length));
       for (int i = 0; i < scanned_length; i += 16) FoldBlock(scanned_ + i);
     }
   }
