@@ -156,7 +156,7 @@ struct BitSet {
 //   a chunk is found with a few shifts and ANDs. With more than one word per
 //   set, the byte at position q is bit q + offset_, a removal at the front
 //   only moves offset_, and the bits below offset_ are ignored.
-// - The scanned text is kept folded; a table gives each byte's slot.
+// - The scanned text is the sequence of its bytes' slots.
 // A removal closes up both texts: the sets shift their higher bits down, and
 // the scanned text moves its tail in whole blocks. With more than one word
 // per set, a removal at the front of the scanned text only moves its start.
@@ -213,11 +213,13 @@ class Texts {
       FoldBlock(scanned_ + 16);
       FoldBlock(scanned_ + 32);
       FoldBlock(scanned_ + 48);
+      ToSlots();
     } else {
       std::memset(scanned_, 0, sizeof(scanned_));
       std::memcpy(scanned_, scanned.data(),
                   static_cast<std::size_t>(scanned_length));
       for (int i = 0; i < scanned_length; i += 16) FoldBlock(scanned_ + i);
+      ToSlots();
     }
   }
 
@@ -227,7 +229,7 @@ class Texts {
   // Where, plus offset(), the byte at `pos` of the scanned text stands in
   // the searched text.
   Set PositionsOf(int pos) const {
-    const Set& set = sets_[slot_of_[Scanned()[pos]]];
+    const Set& set = sets_[Scanned()[pos]];
     if constexpr (kWords == 1) return set;
     return set & live_;
   }
@@ -296,6 +298,12 @@ class Texts {
   }
 
  private:
+  // The folded bytes of the scanned text become their slots.
+  void ToSlots() {
+    for (int i = 0; i < scanned_length_; ++i)
+      scanned_[i] = slot_of_[scanned_[i]];
+  }
+
   static constexpr int kSlotsPerMove = 16 / static_cast<int>(sizeof(Word));
 
   // Word `w` of the chunk's occurrence set: the chunk's first byte, and each
@@ -303,11 +311,10 @@ class Texts {
   template <std::size_t... kLater>
   Word StartsWord(const unsigned char* chunk, int w,
                   std::index_sequence<kLater...>) const {
-    Word first = sets_[slot_of_[chunk[0]]].word[w];
+    Word first = sets_[chunk[0]].word[w];
     if constexpr (kWords > 1) first &= live_.word[w];
     return (first & ... &
-            sets_[slot_of_[chunk[kLater + 1]]].DownWord(
-                w, static_cast<int>(kLater) + 1));
+            sets_[chunk[kLater + 1]].DownWord(w, static_cast<int>(kLater) + 1));
   }
 
   // With one word per set, every set that a text can use.
@@ -320,7 +327,7 @@ class Texts {
   Set live_ = AllBits();  // the bits from offset_ on
   // The sets of the slots, and room for closing up several at a time.
   Set sets_[kMaxTextLength + kSlotsPerMove];
-  // The scanned text, folded, and room for moving whole blocks.
+  // The slots of the scanned text, and room for moving whole blocks.
   unsigned char scanned_[kMaxTextLength + kMoveBlock];
   int scanned_start_ = 0;  // moves only with more than one word per set
 
