@@ -1,8 +1,12 @@
 // SimilarityScore against the plain step-by-step scorer, case by case, in
-// one run; the table at the end gives how many times faster it is.
+// one run; the table at the end gives how many times faster it is. The
+// ratio comes from rounds that run both scorers back to back over the same
+// pairs (its median over the rounds), so that a busy machine slows both
+// sides of each round alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,6 +25,7 @@ constexpr int kNamesPerCase = 1024;
 constexpr int32_t kWholeText = 255;
 constexpr char kLiteralPrefix[] = "LiteralSimilarityScore/";
 constexpr char kFastPrefix[] = "SimilarityScore/";
+constexpr char kPairedPrefix[] = "Ratio/";
 
 struct Case {
   std::string name;
@@ -80,39 +85,64 @@ void VerifyAgreement(const Case& c) {
   }
 }
 
-void BenchFast(benchmark::State& state, const Case& c) {
-  for (auto _ : state) {
-    int32_t sum = 0;
-    for (const auto& [first, second] : c.pairs) {
-      sum += SimilarityScore(first, second, c.scan_limit);
-    }
-    benchmark::DoNotOptimize(sum);
+int32_t ScoreAll(const Case& c) {
+  int32_t sum = 0;
+  for (const auto& [first, second] : c.pairs) {
+    sum += SimilarityScore(first, second, c.scan_limit);
   }
+  return sum;
+}
+
+int32_t ScoreAllLiterally(const Case& c) {
+  int32_t sum = 0;
+  for (const auto& [first, second] : c.pairs) {
+    sum += testing_support::LiteralSimilarityScore(first, second, c.scan_limit);
+  }
+  return sum;
+}
+
+void BenchFast(benchmark::State& state, const Case& c) {
+  for (auto _ : state) benchmark::DoNotOptimize(ScoreAll(c));
   state.SetItemsProcessed(state.iterations() *
                           static_cast<int64_t>(c.pairs.size()));
 }
 
 void BenchLiteral(benchmark::State& state, const Case& c) {
-  for (auto _ : state) {
-    int32_t sum = 0;
-    for (const auto& [first, second] : c.pairs) {
-      sum +=
-          testing_support::LiteralSimilarityScore(first, second, c.scan_limit);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ScoreAllLiterally(c));
   state.SetItemsProcessed(state.iterations() *
                           static_cast<int64_t>(c.pairs.size()));
 }
 
-// The console output, then for every case the median time of the literal
-// scorer divided by that of SimilarityScore.
+// Rounds of the literal scorer and SimilarityScore over all pairs, back to
+// back; the counter "ratio" is the median of the rounds' time ratios.
+void BenchPaired(benchmark::State& state, const Case& c) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(ScoreAllLiterally(c));
+    const Clock::time_point middle = Clock::now();
+    benchmark::DoNotOptimize(ScoreAll(c));
+    const Clock::time_point end = Clock::now();
+    ratios.push_back(std::chrono::duration<double>(middle - start).count() /
+                     std::chrono::duration<double>(end - middle).count());
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+
+// The console output, then for every case the median times of the literal
+// scorer and of SimilarityScore and the paired ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      const std::string& name = run.run_name.function_name;
+      const auto ratio = run.counters.find("ratio");
+      times_[name].push_back(ratio != run.counters.end()
+                                 ? static_cast<double>(ratio->second)
+                                 : run.GetAdjustedRealTime());
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -125,11 +155,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (name.rfind(kFastPrefix, 0) != 0) continue;
       const std::string case_name = name.substr(sizeof(kFastPrefix) - 1);
       const auto literal = times_.find(kLiteralPrefix + case_name);
-      if (literal == times_.end()) continue;
-      const double fast_time = Median(fast_times);
-      const double literal_time = Median(literal->second);
+      const auto paired = times_.find(kPairedPrefix + case_name);
+      if (literal == times_.end() || paired == times_.end()) continue;
       std::printf("%-24s %12.0f %12.0f %7.1fx\n", case_name.c_str(),
-                  literal_time, fast_time, literal_time / fast_time);
+                  Median(literal->second), Median(fast_times),
+                  Median(paired->second));
     }
     std::fflush(stdout);
   }
@@ -154,6 +184,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((kLiteralPrefix + c.name).c_str(),
                                  BenchLiteral, c);
     benchmark::RegisterBenchmark((kFastPrefix + c.name).c_str(), BenchFast, c);
+    benchmark::RegisterBenchmark((kPairedPrefix + c.name).c_str(), BenchPaired,
+                                 c);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
