@@ -176,11 +176,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 }  // namespace namescore::bench
 
+// --verify_only checks the agreement of both scorers on every pair and
+// times nothing.
 int main(int argc, char** argv) {
   using namespace namescore::bench;
   static const std::vector<Case> cases = Cases();
+  for (const Case& c : cases) VerifyAgreement(c);
+  if (argc == 2 && std::string(argv[1]) == "--verify_only") return 0;
   for (const Case& c : cases) {
-    VerifyAgreement(c);
     benchmark::RegisterBenchmark((kLiteralPrefix + c.name).c_str(),
                                  BenchLiteral, c);
     benchmark::RegisterBenchmark((kFastPrefix + c.name).c_str(), BenchFast, c);
