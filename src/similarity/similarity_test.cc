@@ -150,5 +150,66 @@ TEST(SimilarityScoreTest, AgreesWithTheLiteralSteps) {
   }
 }
 
+// The scorer holds the searched text in sets of 16, 32, 64, 128 or 256
+// bits, depending on its length, and treats removals at either end and in
+// the middle differently. Texts that straddle each of those sizes, near
+// copies of each other (long runs match, removals land at the front) and
+// random ones over small alphabets (many short matches), all compared with
+// the step-by-step reference.
+TEST(SimilarityScoreTest, AgreesWithTheLiteralStepsAtEverySetSize) {
+  std::mt19937 random(77);
+  const std::string alphabets[] = {"ab", "abAB \xC0\xE0\xA8\xB8", "abcdefghij",
+                                   std::string("a\0zZ\xFF\x7F", 6)};
+  const std::size_t lengths[] = {1,  5,   15,  16,  17,  31,  32,  33,  63, 64,
+                                 65, 127, 128, 129, 200, 254, 255, 256, 300};
+  const int32_t limits[] = {1, 4, 5, 10, 33, 65, 129, 255, INT_MAX};
+  auto random_text = [&](const std::string& alphabet, std::size_t length) {
+    std::string t(length, ' ');
+    for (char& c : t) c = alphabet[random() % alphabet.size()];
+    return t;
+  };
+  // A copy with a few bytes changed, dropped or doubled, and case flipped.
+  auto near_copy = [&](std::string t) {
+    for (int edits = static_cast<int>(random() % 4); edits > 0 && !t.empty();
+         --edits) {
+      const std::size_t at = random() % t.size();
+      switch (random() % 4) {
+        case 0:
+          t[at] = static_cast<char>(t[at] ^ 0x20);
+          break;
+        case 1:
+          t.erase(at, 1);
+          break;
+        case 2:
+          t.insert(at, 1, t[at]);
+          break;
+        default:
+          t[at] = 'q';
+          break;
+      }
+    }
+    return t;
+  };
+  for (const std::string& alphabet : alphabets) {
+    for (std::size_t first_length : lengths) {
+      for (std::size_t second_length : lengths) {
+        for (int round = 0; round < 3; ++round) {
+          const std::string first = random_text(alphabet, first_length);
+          const std::string second =
+              round == 0 ? near_copy(first).substr(0, second_length)
+                         : random_text(alphabet, second_length);
+          const int32_t limit =
+              limits[random() % (sizeof(limits) / sizeof(limits[0]))];
+          ASSERT_EQ(
+              SimilarityScore(first, second, limit),
+              testing_support::LiteralSimilarityScore(first, second, limit))
+              << "first=" << first << " second=" << second
+              << " limit=" << limit;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace namescore

@@ -25,6 +25,9 @@ class MemoryEnv : public Env {
   std::string command_line = "prog";
   std::vector<uint32_t> read_sizes;
   std::vector<uint32_t> write_sizes;
+  // Off: Read and Write keep no record of their sizes, so that they need no
+  // memory of their own (a written file needs none within its capacity).
+  bool record_block_sizes = true;
   std::vector<std::string> reports;
   int file_calls = 0;
   // Called before every file call with the call and its 1-based number; a
@@ -59,13 +62,13 @@ class MemoryEnv : public Env {
     std::memcpy(buffer, data.data() + file.offset, take);
     file.offset += take;
     *delivered = static_cast<uint32_t>(take);
-    read_sizes.push_back(size);
+    if (record_block_sizes) read_sizes.push_back(size);
     return 0;
   }
   int32_t Write(FileHandle handle, const char* data, uint32_t size) override {
     if (int32_t error = Fault(Call::kWrite)) return error;
     files[open_.at(handle).path].append(data, size);
-    write_sizes.push_back(size);
+    if (record_block_sizes) write_sizes.push_back(size);
     return 0;
   }
   int32_t Close(FileHandle handle) override {
