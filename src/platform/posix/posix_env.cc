@@ -22,6 +22,7 @@
 //   EFBIG                        223 (file too large)
 //   EIO                          1117 (I/O device error)
 //   ELOOP                        1921 (cannot resolve the name)
+//   a write that takes nothing   29 (write fault)
 //   any other                    the errno itself, except that a number with
 //                                a message of its own (2, 3, 4, 5, 100, 101,
 //                                106) becomes 31 (general failure)
@@ -47,6 +48,7 @@ constexpr int32_t kFileNotFound = 2;
 constexpr int32_t kPathNotFound = 3;
 constexpr int32_t kTooManyOpenFiles = 4;
 constexpr int32_t kAccessDenied = 5;
+constexpr int32_t kWriteFault = 29;
 constexpr int32_t kGeneralFailure = 31;
 constexpr int32_t kSharingViolation = 32;
 constexpr int32_t kDiskFull = 112;
@@ -252,9 +254,14 @@ class PosixEnv final : public Env {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t count = write(fd, data + done, size - done);
-      if (count >= 0) {
+      if (count > 0) {
         done += static_cast<std::size_t>(count);
         continue;
+      }
+      if (count == 0) {
+        // A device that takes nothing would keep this loop going for ever.
+        if (done > 0) UndoPartialWrite(fd, done);
+        return kWriteFault;
       }
       if (errno == EINTR) continue;
       const int error = errno;
