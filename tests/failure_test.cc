@@ -37,7 +37,6 @@ const std::string kSettings = "list\r\nabcde\r\n10\r\n";
 const std::string kList = "1\r\nabcde\r\n2\r\nabcd\r\n";
 const std::string kEarlier = "earlier result\r\n";
 
-
 // A folder with the settings, the list and an earlier result file.
 struct Fixture {
   Fixture() {
@@ -102,7 +101,8 @@ TEST(ListFailureTest, MissingListFileWinsOverAMissingResultArgument) {
 }
 
 TEST(ListFailureTest, TooManyOpenFiles) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime needs files of its own";
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizer runtime needs files of its own";
   Fixture f;
   // Standard input, output and error and one file more: the list file opens,
   // the result file cannot.

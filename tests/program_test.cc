@@ -22,7 +22,6 @@
 namespace namescore::testing_support {
 namespace {
 
-
 class FileCaseTest : public testing::TestWithParam<FileCase> {};
 
 TEST_P(FileCaseTest, Runs) {
