@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,12 +25,7 @@ FifoRun::FifoRun(const ScopedDir& dir, const std::string& result_name,
     dup2(null, 0);
     dup2(null, 1);
     dup2(err, 2);
-    if (options.address_space_limit != 0) {
-      struct rlimit limit;
-      limit.rlim_cur = options.address_space_limit;
-      limit.rlim_max = options.address_space_limit;
-      setrlimit(RLIMIT_AS, &limit);
-    }
+    PrepareChild(options);
     const std::string binary = NamescoreBinary();
     execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "set.txt",
           result_name.c_str(), static_cast<char*>(nullptr));

@@ -48,6 +48,18 @@ void SetLimit(int resource, unsigned long long value) {
 
 }  // namespace
 
+void PrepareChild(const ProgramOptions& options) {
+  // The program gets standard input, output and error and nothing else.
+  close_range(3, ~0u, 0);
+  SetLimit(RLIMIT_AS, options.address_space_limit);
+  SetLimit(RLIMIT_NOFILE, options.open_files_limit);
+  SetLimit(RLIMIT_FSIZE, options.file_size_limit);
+  if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0)
+    _exit(126);
+  if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0)
+    _exit(126);
+}
+
 std::string NamescoreBinary() { return NAMESCORE_BINARY; }
 
 ProgramResult RunProgram(const std::vector<std::string>& argv,
@@ -73,15 +85,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    // The program gets standard input, output and error and nothing else.
-    close_range(3, ~0u, 0);
-    SetLimit(RLIMIT_AS, options.address_space_limit);
-    SetLimit(RLIMIT_NOFILE, options.open_files_limit);
-    SetLimit(RLIMIT_FSIZE, options.file_size_limit);
-    if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0)
-      _exit(126);
-    if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0)
-      _exit(126);
+    PrepareChild(options);
     execv(args[0], args.data());
     _exit(127);
   }

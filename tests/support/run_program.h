@@ -29,6 +29,11 @@ struct ProgramOptions {
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const ProgramOptions& options = {});
 
+// In a forked child before exec: closes every descriptor from 3 on and
+// applies `options` (limits first, then group and user). Ends the child
+// with 126 when it cannot take the user or group.
+void PrepareChild(const ProgramOptions& options);
+
 // The path of the built namescore binary.
 std::string NamescoreBinary();
 
