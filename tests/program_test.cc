@@ -14,6 +14,7 @@
 
 #include "file_cases.h"
 #include "support/fifo_run.h"
+#include "support/file_case_files.h"
 #include "support/namescore_checks.h"
 #include "support/report.h"
 #include "support/run_program.h"
@@ -27,9 +28,7 @@ class FileCaseTest : public testing::TestWithParam<FileCase> {};
 TEST_P(FileCaseTest, Runs) {
   const FileCase& c = GetParam();
   ScopedDir dir;
-  if (c.settings) dir.Write("set.txt", *c.settings);
-  if (c.list) dir.Write(c.list_file, *c.list);
-  if (c.earlier_result) dir.Write("out.txt", *c.earlier_result);
+  WriteFileCase(c, dir);
 
   const ProgramResult result = RunIn(dir);
 
@@ -38,18 +37,7 @@ TEST_P(FileCaseTest, Runs) {
   } else {
     ExpectReport(result, c.report_class, c.report_message);
   }
-  if (c.result) {
-    EXPECT_EQ(dir.Read("out.txt"), *c.result);
-  } else {
-    EXPECT_FALSE(dir.Exists("out.txt"));
-  }
-  // Input files are never changed.
-  if (c.settings) {
-    EXPECT_EQ(dir.Read("set.txt"), *c.settings);
-  }
-  if (c.list) {
-    EXPECT_EQ(dir.Read(c.list_file), *c.list);
-  }
+  ExpectFileCaseFiles(c, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, FileCaseTest, testing::ValuesIn(FileCases()),

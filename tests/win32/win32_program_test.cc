@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "file_cases.h"
+#include "support/file_case_files.h"
 #include "support/report.h"
 #include "support/scoped_dir.h"
 #include "win32/driver_client.h"
@@ -152,9 +153,7 @@ class SharedFileCaseTest : public testing::TestWithParam<FileCase> {};
 TEST_P(SharedFileCaseTest, Runs) {
   const FileCase& c = GetParam();
   ScopedDir dir;
-  if (c.settings) dir.Write("set.txt", *c.settings);
-  if (c.list) dir.Write(c.list_file, *c.list);
-  if (c.earlier_result) dir.Write("out.txt", *c.earlier_result);
+  WriteFileCase(c, dir);
 
   const DriverResult result = RunIn(dir, StandardArguments(dir));
 
@@ -163,17 +162,7 @@ TEST_P(SharedFileCaseTest, Runs) {
   } else {
     ExpectReport(result, c.report_class, c.report_message);
   }
-  if (c.result) {
-    EXPECT_EQ(dir.Read("out.txt"), *c.result);
-  } else {
-    EXPECT_FALSE(dir.Exists("out.txt"));
-  }
-  if (c.settings) {
-    EXPECT_EQ(dir.Read("set.txt"), *c.settings);
-  }
-  if (c.list) {
-    EXPECT_EQ(dir.Read(c.list_file), *c.list);
-  }
+  ExpectFileCaseFiles(c, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, SharedFileCaseTest,
