@@ -38,46 +38,18 @@
 #include <string>
 #include <vector>
 
+#include "hex_text.h"
+
 namespace {
+
+using namescore::testing_support::FromHex;
+using namescore::testing_support::ToHex;
 
 // A program that neither ends nor shows a box for this long has hung.
 constexpr DWORD kRunLimitMs = 60000;
 // How long a shown box may take to paint its icon, and to close after OK.
 constexpr DWORD kBoxLimitMs = 10000;
 constexpr DWORD kPollMs = 10;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool FromHex(const char* hex, std::string* bytes) {
-  bytes->clear();
-  if (std::strcmp(hex, "-") == 0) return true;
-  const std::size_t length = std::strlen(hex);
-  if (length % 2 != 0) return false;
-  for (std::size_t i = 0; i < length; i += 2) {
-    const int high = HexDigit(hex[i]);
-    const int low = HexDigit(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes->push_back(static_cast<char>(high * 16 + low));
-  }
-  return true;
-}
-
-std::string ToHex(const std::string& bytes) {
-  if (bytes.empty()) return "-";
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char c : bytes) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xF];
-  }
-  return hex;
-}
 
 struct Hold {
   std::string mode;

@@ -2,44 +2,10 @@
 
 #include <sstream>
 
+#include "win32/hex_text.h"
 #include "win32/wine_session.h"
 
 namespace namescore::testing_support {
-namespace {
-
-std::string ToHex(const std::string& bytes) {
-  if (bytes.empty()) return "-";
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (const char c : bytes) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xF];
-  }
-  return hex;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool FromHex(const std::string& hex, std::string* bytes) {
-  bytes->clear();
-  if (hex == "-") return true;
-  if (hex.size() % 2 != 0) return false;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = HexDigit(hex[i]);
-    const int low = HexDigit(hex[i + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes->push_back(static_cast<char>(high * 16 + low));
-  }
-  return true;
-}
-
-}  // namespace
 
 DriverResult ParseDriverOutput(const std::string& output) {
   DriverResult result;
