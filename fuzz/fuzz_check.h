@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/shown_bytes.h"
+
 namespace namescore::fuzzing {
 
 // Ends the run as a crash, which libFuzzer keeps as a reproducer, when a
@@ -24,18 +26,7 @@ inline void Check(bool holds, const char* property) {
 
 // `text` with every byte outside printable ASCII as \xNN.
 inline std::string Shown(const std::string& text) {
-  std::string shown;
-  for (const char byte : text) {
-    const unsigned char c = static_cast<unsigned char>(byte);
-    if (c >= 32 && c < 127 && c != '\\') {
-      shown += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
-      shown += escaped;
-    }
-  }
-  return shown;
+  return testing_support::ShownBytes(text);
 }
 
 }  // namespace namescore::fuzzing

@@ -20,6 +20,7 @@
 #include "support/report.h"
 #include "support/run_program.h"
 #include "support/scoped_dir.h"
+#include "support/shown_bytes.h"
 
 namespace namescore::testing_support {
 namespace {
@@ -305,17 +306,7 @@ Outcome RunBinary(const Case& c, std::string* problem) {
 
 std::string Shown(const std::optional<std::string>& bytes) {
   if (!bytes) return "(none)";
-  std::string shown;
-  for (std::size_t i = 0; i < bytes->size() && i < 400; ++i) {
-    const unsigned char c = static_cast<unsigned char>((*bytes)[i]);
-    if (c >= 32 && c < 127 && c != '\\') {
-      shown += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
-      shown += escaped;
-    }
-  }
+  std::string shown = ShownBytes(std::string_view(*bytes).substr(0, 400));
   if (bytes->size() > 400)
     shown += "...(" + std::to_string(bytes->size()) + " bytes)";
   return shown;
