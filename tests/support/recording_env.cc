@@ -80,15 +80,14 @@ int32_t RecordingEnv::Begin(FileCall call, FileHandle handle, uint32_t size) {
   return Begin(call, it == open_.end() ? std::string() : it->second, size);
 }
 
-int32_t RecordingEnv::OpenForReading(const std::string& path,
-                                     FileHandle* handle) {
-  if (const int32_t fault = Begin(FileCall::kOpen, path, 0)) {
+template <typename Open>
+int32_t RecordingEnv::RecordOpening(FileCall call, const std::string& path,
+                                    FileHandle* handle, Open open) {
+  if (const int32_t fault = Begin(call, path, 0)) {
     End(fault);
     return fault;
   }
-  const int32_t result = CallBackend(backend_allocations_count_, [&] {
-    return backend_->OpenForReading(path, handle);
-  });
+  const int32_t result = CallBackend(backend_allocations_count_, open);
   if (result == 0) {
     AllocationFaults::Pause pause;
     open_[*handle] = path;
@@ -97,21 +96,17 @@ int32_t RecordingEnv::OpenForReading(const std::string& path,
   return result;
 }
 
+int32_t RecordingEnv::OpenForReading(const std::string& path,
+                                     FileHandle* handle) {
+  return RecordOpening(FileCall::kOpen, path, handle,
+                       [&] { return backend_->OpenForReading(path, handle); });
+}
+
 int32_t RecordingEnv::CreateForWriting(const std::string& path,
                                        FileHandle* handle) {
-  if (const int32_t fault = Begin(FileCall::kCreate, path, 0)) {
-    End(fault);
-    return fault;
-  }
-  const int32_t result = CallBackend(backend_allocations_count_, [&] {
+  return RecordOpening(FileCall::kCreate, path, handle, [&] {
     return backend_->CreateForWriting(path, handle);
   });
-  if (result == 0) {
-    AllocationFaults::Pause pause;
-    open_[*handle] = path;
-  }
-  End(result);
-  return result;
 }
 
 FileKind RecordingEnv::KindOf(FileHandle handle) {

@@ -71,6 +71,10 @@ class RecordingEnv final : public Env {
   int32_t Begin(FileCall call, const std::string& path, uint32_t size);
   int32_t Begin(FileCall call, FileHandle handle, uint32_t size);
   void End(int32_t result, uint32_t delivered = 0);
+  // Records an open or a create of `path`; `open` makes the backend call.
+  template <typename Open>
+  int32_t RecordOpening(FileCall call, const std::string& path,
+                        FileHandle* handle, Open open);
 
   Env* backend_;
   bool backend_allocations_count_;
