@@ -138,14 +138,21 @@ TEST(ListFailureTest, ReadOnlyResultFileIsRefusedAndKept) {
   Fixture f;
   chmod(f.dir.path().c_str(), 0755);
   chmod((f.dir / "out.txt").c_str(), 0444);
-  // Root ignores permissions, so run as an ordinary user then.
+  // Root ignores permissions, so run as an ordinary user then, from a copy
+  // of the program that user can reach wherever the build folder lies.
   ProgramOptions options;
+  ScopedDir bin;
+  std::string program = NamescoreBinary();
   if (geteuid() == 0) {
     options.uid = 65534;
     options.gid = 65534;
+    chmod(bin.path().c_str(), 0755);
+    std::filesystem::copy_file(program, bin / "namescore");
+    program = bin / "namescore";
   }
-  ExpectReport(RunIn(f.dir, options), "Exception",
-               "File access denied   name=\"\".");
+  ExpectReport(
+      RunProgram({program, f.dir.path(), "set.txt", "out.txt"}, options),
+      "Exception", "File access denied   name=\"\".");
   EXPECT_EQ(f.dir.Read("out.txt"), kEarlier);
   f.ExpectInputsUnchanged();
 }
