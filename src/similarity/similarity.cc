@@ -38,9 +38,8 @@ struct FoldTable {
 };
 constexpr FoldTable kFold;
 
-// Sixteen bytes, folded at once where the machine has vector registers.
+// Sixteen bytes, moved at once where the machine has vector registers.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
-using Mask16 = signed char __attribute__((vector_size(16)));
 
 // Moves 64 bytes down to `to`, which may overlap them.
 void MoveBlock(unsigned char* to, const unsigned char* from) {
@@ -53,15 +52,6 @@ void MoveBlock(unsigned char* to, const unsigned char* from) {
   std::memcpy(to + 16, &b, 16);
   std::memcpy(to + 32, &c, 16);
   std::memcpy(to + 48, &d, 16);
-}
-
-// FoldByte on 16 bytes in place.
-void FoldBlock(unsigned char* bytes) {
-  Bytes16 block;
-  std::memcpy(&block, bytes, sizeof(block));
-  const Mask16 capital = ((block - 0x41) < 26) | ((block - 0xC0) < 32);
-  block += reinterpret_cast<const Bytes16&>(capital) & 0x20;
-  std::memcpy(bytes, &block, sizeof(block));
 }
 
 template <typename Word>
@@ -179,47 +169,57 @@ class Texts {
     } else {
       sets_[0] = Set{};
     }
-    int slots = 0;
-    Word bit = 1;
-    for (int q = 0; q < searched_length; ++q) {
-      const unsigned char byte = kFold.folded[static_cast<unsigned char>(
-          searched[static_cast<std::size_t>(q)])];
-      const unsigned char known = slot_of_[byte];
-      const bool first = known == 0;
-      slots += first;
-      const unsigned char slot =
-          first ? static_cast<unsigned char>(slots) : known;
-      if constexpr (kWords > 1) {
-        if (first) sets_[slot] = Set{};
+    if constexpr (kWords == 1) {
+      // Without a chain through memory from one byte to the next: the slot
+      // of a byte is one more than the position of its last occurrence, so
+      // slots are numbered first, then every position joins its slot's set.
+#pragma GCC unroll 4
+      for (int q = 0; q < searched_length; ++q) {
+        slot_of_[FoldedAt(searched, q)] = static_cast<unsigned char>(q + 1);
       }
-      slot_of_[byte] = slot;
-      Word& word = sets_[slot].word[kWords == 1 ? 0 : q / kWordBits];
-      word = static_cast<Word>(word | bit);
-      bit = static_cast<Word>(bit << 1);
-      if (kWords > 1 && bit == 0) bit = 1;
+#pragma GCC unroll 4
+      for (int q = 0; q < searched_length; ++q) {
+        Word& word = sets_[slot_of_[FoldedAt(searched, q)]].word[0];
+        word = static_cast<Word>(word | Word{1} << q);
+      }
+      slots_ = searched_length;
+    } else {
+      int slots = 0;
+      Word bit = 1;
+      for (int q = 0; q < searched_length; ++q) {
+        const unsigned char byte = FoldedAt(searched, q);
+        const unsigned char known = slot_of_[byte];
+        const bool first = known == 0;
+        slots += first;
+        const unsigned char slot =
+            first ? static_cast<unsigned char>(slots) : known;
+        if (first) sets_[slot] = Set{};
+        slot_of_[byte] = slot;
+        Word& word = sets_[slot].word[q / kWordBits];
+        word = static_cast<Word>(word | bit);
+        bit = static_cast<Word>(bit << 1);
+        if (bit == 0) bit = 1;
+      }
+      slots_ = slots;
     }
-    slots_ = slots;
-    // Blocks are folded and moved whole, so the bytes behind the text that
-    // they reach are set too.
+    // A capital has the slot of its small letter, so that the scanned text
+    // is turned into slots without folding it first.
+    std::memcpy(slot_of_ + 'A', slot_of_ + 'a', 26);
+    std::memcpy(slot_of_ + 0xC0, slot_of_ + 0xE0, 32);
+    // Blocks are moved whole, so the bytes behind the text that they reach
+    // are set too.
     if (scanned_length <= kMoveBlock) {
-      // The usual case, without a loop: one whole block.
 #pragma GCC unroll 8
       for (int i = 0; i < 2 * kMoveBlock; i += 16) {
         std::memcpy(scanned_ + i, &zero, 16);
       }
-      std::memcpy(scanned_, scanned.data(),
-                  static_cast<std::size_t>(scanned_length));
-      FoldBlock(scanned_);
-      FoldBlock(scanned_ + 16);
-      FoldBlock(scanned_ + 32);
-      FoldBlock(scanned_ + 48);
-      ToSlots();
     } else {
       std::memset(scanned_, 0, sizeof(scanned_));
-      std::memcpy(scanned_, scanned.data(),
-                  static_cast<std::size_t>(scanned_length));
-      for (int i = 0; i < scanned_length; i += 16) FoldBlock(scanned_ + i);
-      ToSlots();
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < scanned_length; ++i) {
+      scanned_[i] = slot_of_[static_cast<unsigned char>(
+          scanned[static_cast<std::size_t>(i)])];
     }
   }
 
@@ -233,6 +233,28 @@ class Texts {
     if constexpr (kWords == 1) return set;
     return set & live_;
   }
+
+  // Takes one byte of `slot` out of the searched text for good, wherever it
+  // stands; false if the searched text holds none. Positions are no longer
+  // kept up to date: only the last pass may use it.
+  bool TakeAny(unsigned char slot) {
+    Set& set = sets_[slot];
+    if constexpr (kWords > 1) set = set & live_;
+    // The set less its lowest bit: x & (x - 1), borrowing across words.
+    Word any = 0;
+    Word borrow = 1;
+#pragma GCC unroll 4
+    for (int w = 0; w < kWords; ++w) {
+      const Word word = set.word[w];
+      any = static_cast<Word>(any | word);
+      set.word[w] = static_cast<Word>(word & (word - borrow));
+      borrow = static_cast<Word>(borrow & (word == 0));
+    }
+    return any != 0;
+  }
+
+  // The slots of the scanned text.
+  const unsigned char* ScannedSlots() const { return Scanned(); }
 
   // Where, plus offset(), the kChunk-byte chunk of the scanned text at
   // `pos` starts in the searched text.
@@ -283,7 +305,18 @@ class Texts {
         sets = (sets & keep) | ((sets >> count) & move);
         std::memcpy(&sets_[slot], &sets, sizeof(sets));
       };
-      for (int slot = 1; slot <= slots_; slot += kSlotsPerMove) close_up(slot);
+      if constexpr (sizeof(Word) == 4) {
+        // All of them, without a loop to leave: cheaper than a wrongly
+        // foreseen loop end.
+#pragma GCC unroll 16
+        for (int slot = 0; slot < kSetsInUse; slot += kSlotsPerMove) {
+          close_up(slot);
+        }
+      } else {
+        for (int slot = 1; slot <= slots_; slot += kSlotsPerMove) {
+          close_up(slot);
+        }
+      }
       return;
     }
     const int bit = searched_pos + offset_;
@@ -298,10 +331,9 @@ class Texts {
   }
 
  private:
-  // The folded bytes of the scanned text become their slots.
-  void ToSlots() {
-    for (int i = 0; i < scanned_length_; ++i)
-      scanned_[i] = slot_of_[scanned_[i]];
+  static unsigned char FoldedAt(std::string_view text, int q) {
+    return kFold.folded[static_cast<unsigned char>(
+        text[static_cast<std::size_t>(q)])];
   }
 
   static constexpr int kSlotsPerMove = 16 / static_cast<int>(sizeof(Word));
@@ -394,6 +426,34 @@ int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
   }
 }
 
+// The pass with single bytes, the last one. A byte matches while the
+// searched text still holds one like it, wherever it stands, and each match
+// only moves the next byte to the same scan position: so the pass counts
+// bytes, and the scan position is the number of bytes that did not match.
+// Returns the number of matches.
+template <typename Word, int kWords>
+int32_t FinalPass(Texts<Word, kWords>& texts, int32_t window) {
+  const unsigned char* const slots = texts.ScannedSlots();
+  const int length = texts.scanned_length();
+  int unmatched = 0;
+  if (window >= length) {
+    // Every byte is looked at: the usual case, with one end to test.
+#pragma GCC unroll 4
+    for (int i = 0; i < length; ++i) unmatched += !texts.TakeAny(slots[i]);
+    return length - unmatched;
+  }
+  int i = 0;
+  // Four bytes at a time while four more misses cannot reach the window.
+  for (; i + 4 <= length && unmatched + 4 <= window; i += 4) {
+#pragma GCC unroll 4
+    for (int j = i; j < i + 4; ++j) unmatched += !texts.TakeAny(slots[j]);
+  }
+  for (; i < length && unmatched < window; ++i) {
+    unmatched += !texts.TakeAny(slots[i]);
+  }
+  return i - unmatched;
+}
+
 // The passes of the score: the total weight of the matches, for a searched
 // text of at most kWords * kBitsOf<Word> bytes.
 template <typename Word, int kWords>
@@ -419,7 +479,8 @@ int32_t TotalWeight(std::string_view scanned, int scanned_length,
         chunk_length = Pass<2>(texts, window, total_weight);
         break;
       default:
-        chunk_length = Pass<1>(texts, window, total_weight);
+        total_weight += FinalPass(texts, window);
+        chunk_length = 0;
         break;
     }
   }
