@@ -173,11 +173,9 @@ class Texts {
       // Without a chain through memory from one byte to the next: the slot
       // of a byte is one more than the position of its last occurrence, so
       // slots are numbered first, then every position joins its slot's set.
-#pragma GCC unroll 4
       for (int q = 0; q < searched_length; ++q) {
         slot_of_[FoldedAt(searched, q)] = static_cast<unsigned char>(q + 1);
       }
-#pragma GCC unroll 4
       for (int q = 0; q < searched_length; ++q) {
         Word& word = sets_[slot_of_[FoldedAt(searched, q)]].word[0];
         word = static_cast<Word>(word | Word{1} << q);
@@ -216,7 +214,6 @@ class Texts {
     } else {
       std::memset(scanned_, 0, sizeof(scanned_));
     }
-#pragma GCC unroll 4
     for (int i = 0; i < scanned_length; ++i) {
       scanned_[i] = slot_of_[static_cast<unsigned char>(
           scanned[static_cast<std::size_t>(i)])];
@@ -387,25 +384,24 @@ int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
              int32_t& total_weight) {
   using Set = BitSet<Word, kWords>;
   Set ends[kChunk] = {};
-  Set seen[kChunk] = {};
+  Set seen_next = {};  // chunks of the next pass's length
+  Set seen_any = {};   // single bytes
   int pos = -1;
   for (int i = 0; i < window; ++i) {
     const Set here = texts.PositionsOf(i);
 #pragma GCC unroll 5
     for (int l = kChunk - 1; l >= 1; --l) ends[l] = here & ends[l - 1].Up();
     ends[0] = here;
-#pragma GCC unroll 5
-    for (int l = 0; l + 1 < kChunk; ++l) seen[l] |= ends[l];
+    seen_next |= ends[kChunk - 2];
+    if constexpr (kChunk > 2) seen_any |= here;
     if (!ends[kChunk - 1].Empty()) {
       pos = i - (kChunk - 1);
       break;
     }
   }
   if (pos < 0) {
-    for (int l = kChunk - 2; l >= 0; --l) {
-      if (!seen[l].Empty()) return l + 1;
-    }
-    return 0;
+    if (!seen_next.Empty()) return kChunk - 1;
+    return kChunk > 2 && !seen_any.Empty() ? kChunk - 2 : 0;
   }
 
   int found = ends[kChunk - 1].Lowest() - (kChunk - 1) - texts.offset();
@@ -438,7 +434,6 @@ int32_t FinalPass(Texts<Word, kWords>& texts, int32_t window) {
   int unmatched = 0;
   if (window >= length) {
     // Every byte is looked at: the usual case, with one end to test.
-#pragma GCC unroll 4
     for (int i = 0; i < length; ++i) unmatched += !texts.TakeAny(slots[i]);
     return length - unmatched;
   }
