@@ -459,26 +459,13 @@ int32_t TotalWeight(std::string_view scanned, int scanned_length,
   int32_t total_weight = 0;
   int32_t window = MinInt(scan_limit, texts.scanned_length());
   int32_t chunk_length = MinInt(kMaxChunkLength, window);
-  while (chunk_length >= 1) {
-    switch (chunk_length) {
-      case 5:
-        chunk_length = Pass<5>(texts, window, total_weight);
-        break;
-      case 4:
-        chunk_length = Pass<4>(texts, window, total_weight);
-        break;
-      case 3:
-        chunk_length = Pass<3>(texts, window, total_weight);
-        break;
-      case 2:
-        chunk_length = Pass<2>(texts, window, total_weight);
-        break;
-      default:
-        total_weight += FinalPass(texts, window);
-        chunk_length = 0;
-        break;
-    }
-  }
+  // Every pass hands on a shorter chunk length, so the passes follow in
+  // one descending line.
+  if (chunk_length == 5) chunk_length = Pass<5>(texts, window, total_weight);
+  if (chunk_length == 4) chunk_length = Pass<4>(texts, window, total_weight);
+  if (chunk_length == 3) chunk_length = Pass<3>(texts, window, total_weight);
+  if (chunk_length == 2) chunk_length = Pass<2>(texts, window, total_weight);
+  if (chunk_length == 1) total_weight += FinalPass(texts, window);
   return total_weight;
 }
 
