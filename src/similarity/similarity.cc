@@ -204,16 +204,6 @@ class Texts {
     // is turned into slots without folding it first.
     std::memcpy(slot_of_ + 'A', slot_of_ + 'a', 26);
     std::memcpy(slot_of_ + 0xC0, slot_of_ + 0xE0, 32);
-    // Blocks are moved whole, so the bytes behind the text that they reach
-    // are set too.
-    if (scanned_length <= kMoveBlock) {
-#pragma GCC unroll 8
-      for (int i = 0; i < 2 * kMoveBlock; i += 16) {
-        std::memcpy(scanned_ + i, &zero, 16);
-      }
-    } else {
-      std::memset(scanned_, 0, sizeof(scanned_));
-    }
     for (int i = 0; i < scanned_length; ++i) {
       scanned_[i] = slot_of_[static_cast<unsigned char>(
           scanned[static_cast<std::size_t>(i)])];
@@ -356,7 +346,9 @@ class Texts {
   Set live_ = AllBits();  // the bits from offset_ on
   // The sets of the slots, and room for closing up several at a time.
   Set sets_[kMaxTextLength + kSlotsPerMove];
-  // The slots of the scanned text, and room for moving whole blocks.
+  // The slots of the scanned text, and room for moving whole blocks. The
+  // bytes behind the text are left unset: blocks carry them along, but
+  // nothing reads them as slots.
   unsigned char scanned_[kMaxTextLength + kMoveBlock];
   int scanned_start_ = 0;  // moves only with more than one word per set
 
