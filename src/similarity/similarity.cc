@@ -54,6 +54,15 @@ void MoveBlock(unsigned char* to, const unsigned char* from) {
   std::memcpy(to + 48, &d, 16);
 }
 
+// FoldByte on the 16 bytes at `bytes`.
+Bytes16 FoldBlock16(const char* bytes) {
+  using Mask16 = signed char __attribute__((vector_size(16)));
+  Bytes16 block;
+  std::memcpy(&block, bytes, sizeof(block));
+  const Mask16 capital = ((block - 0x41) < 26) | ((block - 0xC0) < 32);
+  return block + (reinterpret_cast<const Bytes16&>(capital) & 0x20);
+}
+
 template <typename Word>
 constexpr int kBitsOf = static_cast<int>(8 * sizeof(Word));
 
@@ -176,9 +185,11 @@ class Texts {
       for (int q = 0; q < searched_length; ++q) {
         slot_of_[FoldedAt(searched, q)] = static_cast<unsigned char>(q + 1);
       }
+      Word bit = 1;
       for (int q = 0; q < searched_length; ++q) {
         Word& word = sets_[slot_of_[FoldedAt(searched, q)]].word[0];
-        word = static_cast<Word>(word | Word{1} << q);
+        word = static_cast<Word>(word | bit);
+        bit = static_cast<Word>(bit << 1);
       }
       slots_ = searched_length;
     } else {
@@ -226,7 +237,12 @@ class Texts {
   // kept up to date: only the last pass may use it.
   bool TakeAny(unsigned char slot) {
     Set& set = sets_[slot];
-    if constexpr (kWords > 1) set = set & live_;
+    if constexpr (kWords == 1) {
+      const Word word = set.word[0];
+      set.word[0] = static_cast<Word>(word & (word - 1));
+      return word != 0;
+    }
+    set = set & live_;
     // The set less its lowest bit: x & (x - 1), borrowing across words.
     Word any = 0;
     Word borrow = 1;
@@ -319,8 +335,9 @@ class Texts {
 
  private:
   static unsigned char FoldedAt(std::string_view text, int q) {
-    return kFold.folded[static_cast<unsigned char>(
-        text[static_cast<std::size_t>(q)])];
+    const auto byte =
+        static_cast<unsigned char>(text[static_cast<std::size_t>(q)]);
+    return kFold.folded[byte];
   }
 
   static constexpr int kSlotsPerMove = 16 / static_cast<int>(sizeof(Word));
@@ -461,6 +478,30 @@ int32_t TotalWeight(std::string_view scanned, int scanned_length,
   return total_weight;
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "CommonPrefix reads the first differing byte off the low end");
+
+// How many of the first `length` bytes of `a` and `b` are alike after
+// folding.
+int CommonPrefix(const char* a, const char* b, int length) {
+  int i = 0;
+  for (; i + 16 <= length; i += 16) {
+    uint64_t x[2];
+    uint64_t y[2];
+    const Bytes16 folded_a = FoldBlock16(a + i);
+    const Bytes16 folded_b = FoldBlock16(b + i);
+    std::memcpy(x, &folded_a, sizeof(x));
+    std::memcpy(y, &folded_b, sizeof(y));
+    if (x[0] != y[0]) return i + __builtin_ctzll(x[0] ^ y[0]) / 8;
+    if (x[1] != y[1]) return i + 8 + __builtin_ctzll(x[1] ^ y[1]) / 8;
+  }
+  while (i < length && kFold.folded[static_cast<unsigned char>(a[i])] ==
+                           kFold.folded[static_cast<unsigned char>(b[i])]) {
+    ++i;
+  }
+  return i;
+}
+
 // 20 * weight / base, rounded to nearest with exact halves to even.
 int32_t RoundedScore(int32_t total_weight, int32_t base_length) {
   const int32_t scaled = 20 * total_weight;
@@ -486,27 +527,45 @@ std::string FoldCase(std::string_view text) {
 int32_t SimilarityScore(std::string_view first, std::string_view second,
                         int32_t scan_limit) {
   const bool first_is_scanned = first.size() >= second.size();
-  const std::string_view scanned = first_is_scanned ? first : second;
-  const std::string_view searched = first_is_scanned ? second : first;
-  const int scanned_length = CutLength(scanned);
-  const int searched_length = CutLength(searched);
+  std::string_view scanned = first_is_scanned ? first : second;
+  std::string_view searched = first_is_scanned ? second : first;
+  int scanned_length = CutLength(scanned);
+  int searched_length = CutLength(searched);
 
   const int32_t base_length = searched_length;
   if (base_length == 0 || scan_limit < 1) return 0;
 
-  int32_t total_weight;
+  // While both texts begin with the same five bytes, the first pass takes
+  // them from the front of both, the leftmost occurrence, and the window
+  // keeps at least five bytes; only the rest needs the general steps.
+  int32_t total_weight = 0;
+  if (MinInt(scan_limit, scanned_length) >= kMaxChunkLength) {
+    const int chunks =
+        CommonPrefix(scanned.data(), searched.data(), searched_length) /
+        kMaxChunkLength;
+    const int taken = chunks * kMaxChunkLength;
+    total_weight = chunks * kMaxChunkLength * kMaxChunkLength;
+    if (taken == searched_length) {
+      return RoundedScore(total_weight, base_length);
+    }
+    scanned.remove_prefix(static_cast<std::size_t>(taken));
+    searched.remove_prefix(static_cast<std::size_t>(taken));
+    scanned_length -= taken;
+    searched_length -= taken;
+  }
+
   if (searched_length <= 32) {
-    total_weight = TotalWeight<uint32_t, 1>(scanned, scanned_length, searched,
-                                            searched_length, scan_limit);
+    total_weight += TotalWeight<uint32_t, 1>(scanned, scanned_length, searched,
+                                             searched_length, scan_limit);
   } else if (searched_length <= 64) {
-    total_weight = TotalWeight<uint64_t, 1>(scanned, scanned_length, searched,
-                                            searched_length, scan_limit);
+    total_weight += TotalWeight<uint64_t, 1>(scanned, scanned_length, searched,
+                                             searched_length, scan_limit);
   } else if (searched_length <= 128) {
-    total_weight = TotalWeight<uint64_t, 2>(scanned, scanned_length, searched,
-                                            searched_length, scan_limit);
+    total_weight += TotalWeight<uint64_t, 2>(scanned, scanned_length, searched,
+                                             searched_length, scan_limit);
   } else {
-    total_weight = TotalWeight<uint64_t, 4>(scanned, scanned_length, searched,
-                                            searched_length, scan_limit);
+    total_weight += TotalWeight<uint64_t, 4>(scanned, scanned_length, searched,
+                                             searched_length, scan_limit);
   }
   return RoundedScore(total_weight, base_length);
 }

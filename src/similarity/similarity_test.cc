@@ -5,6 +5,7 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/literal_similarity.h"
 
@@ -147,6 +148,58 @@ TEST(SimilarityScoreTest, AgreesWithTheLiteralSteps) {
     ASSERT_EQ(SimilarityScore(first, second, limit),
               testing_support::LiteralSimilarityScore(first, second, limit))
         << "first=" << first << " second=" << second << " limit=" << limit;
+  }
+}
+
+// Texts that begin alike, up to and across every length at which the
+// scorer compares beginnings (blocks of 16, chunks of five, the cut), in
+// either case, with tails that differ, repeat the beginning or are empty,
+// and scan limits on both sides of five, compared with the step-by-step
+// reference.
+TEST(SimilarityScoreTest, AgreesWithTheLiteralStepsOnCommonBeginnings) {
+  const std::string source =
+      "alexander petrovich ivanov \xC8\xE2\xE0\xED\xEE\xE2 Ivanov-Smirnov";
+  auto repeated = [&](std::size_t length) {
+    std::string t;
+    while (t.size() < length) t += source;
+    return t.substr(0, length);
+  };
+  auto upper = [](std::string t) {
+    for (char& c : t) {
+      const unsigned char byte = static_cast<unsigned char>(c);
+      if ((byte >= 'a' && byte <= 'z') || byte >= 0xE0) {
+        c = static_cast<char>(byte - 0x20);
+      }
+    }
+    return t;
+  };
+  // Every length up to 40 puts the first difference at every byte of a
+  // block of 16.
+  std::vector<std::size_t> common_lengths = {63, 64, 65, 100, 254, 255, 256};
+  for (std::size_t length = 0; length <= 40; ++length) {
+    common_lengths.push_back(length);
+  }
+  const std::string tails[] = {
+      "", "q", "xyzzy", "alexa", "petrovich alex", std::string(38, 'z')};
+  const int32_t limits[] = {1, 4, 5, 6, 9, 10, 11, 16, 255, INT_MAX};
+  for (std::size_t length : common_lengths) {
+    const std::string common = repeated(length);
+    for (const std::string& first_tail : tails) {
+      for (const std::string& second_tail : tails) {
+        for (bool second_upper : {false, true}) {
+          const std::string first = common + first_tail;
+          const std::string second =
+              (second_upper ? upper(common) : common) + second_tail;
+          for (int32_t limit : limits) {
+            ASSERT_EQ(
+                SimilarityScore(first, second, limit),
+                testing_support::LiteralSimilarityScore(first, second, limit))
+                << "first=" << first << " second=" << second
+                << " limit=" << limit;
+          }
+        }
+      }
+    }
   }
 }
 
