@@ -387,14 +387,18 @@ class Texts {
 // the scanned text: ends[l] is where, in the searched text, the chunk of
 // l + 1 bytes that ends at the current scan position ends too. A pass
 // without any match changes nothing, so a shorter pass can only match if
-// this sweep saw chunks of its length; the passes in between are skipped.
+// this sweep saw chunks of its length: passes that the sweep shows cannot
+// match are skipped (it keeps count of the next two lengths and of single
+// bytes, which is cheaper than keeping all of them).
 template <int kChunk, typename Word, int kWords>
 int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
              int32_t& total_weight) {
   using Set = BitSet<Word, kWords>;
   Set ends[kChunk] = {};
-  Set seen_next = {};  // chunks of the next pass's length
-  Set seen_any = {};   // single bytes
+  // What the sweep saw of the next two lengths and of single bytes.
+  Set seen_next = {};
+  Set seen_after_next = {};
+  Set seen_any = {};
   int pos = -1;
   for (int i = 0; i < window; ++i) {
     const Set here = texts.PositionsOf(i);
@@ -402,6 +406,7 @@ int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
     for (int l = kChunk - 1; l >= 1; --l) ends[l] = here & ends[l - 1].Up();
     ends[0] = here;
     seen_next |= ends[kChunk - 2];
+    if constexpr (kChunk > 3) seen_after_next |= ends[kChunk - 3];
     if constexpr (kChunk > 2) seen_any |= here;
     if (!ends[kChunk - 1].Empty()) {
       pos = i - (kChunk - 1);
@@ -410,7 +415,11 @@ int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
   }
   if (pos < 0) {
     if (!seen_next.Empty()) return kChunk - 1;
-    return kChunk > 2 && !seen_any.Empty() ? kChunk - 2 : 0;
+    if constexpr (kChunk > 3) {
+      if (!seen_after_next.Empty()) return kChunk - 2;
+      return seen_any.Empty() ? 0 : kChunk - 3;
+    }
+    return kChunk > 2 && !seen_any.Empty() ? 1 : 0;
   }
 
   int found = ends[kChunk - 1].Lowest() - (kChunk - 1) - texts.offset();
