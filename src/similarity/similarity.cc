@@ -516,11 +516,10 @@ int32_t RoundedScore(int32_t total_weight, int32_t base_length) {
   const int32_t scaled = 20 * total_weight;
   const int32_t quotient = scaled / base_length;
   const int32_t remainder = scaled % base_length;
-  if (2 * remainder > base_length ||
-      (2 * remainder == base_length && quotient % 2 == 1)) {
-    return quotient + 1;
-  }
-  return quotient;
+  // Without a branch: which way a score rounds cannot be foreseen.
+  const int32_t up = (2 * remainder > base_length) |
+                     ((2 * remainder == base_length) & (quotient & 1));
+  return quotient + up;
 }
 
 }  // namespace
