@@ -455,16 +455,17 @@ int32_t FinalPass(Texts<Word, kWords>& texts, int32_t window) {
     for (int i = 0; i < length; ++i) unmatched += !texts.TakeAny(slots[i]);
     return length - unmatched;
   }
-  int i = 0;
-  // Four bytes at a time while four more misses cannot reach the window.
-  for (; i + 4 <= length && unmatched + 4 <= window; i += 4) {
-#pragma GCC unroll 4
-    for (int j = i; j < i + 4; ++j) unmatched += !texts.TakeAny(slots[j]);
+  // With a narrower window the scan stops at the window'th miss. Bytes
+  // behind that point are still taken, which cannot change what the bytes
+  // before them found, and the loop has only one end to foresee.
+  int matched = 0;
+  for (int i = 0; i < length; ++i) {
+    const int32_t scanned = unmatched < window;
+    const int32_t found = texts.TakeAny(slots[i]);
+    matched += scanned & found;
+    unmatched += 1 - found;
   }
-  for (; i < length && unmatched < window; ++i) {
-    unmatched += !texts.TakeAny(slots[i]);
-  }
-  return i - unmatched;
+  return matched;
 }
 
 // The passes of the score: the total weight of the matches, for a searched
