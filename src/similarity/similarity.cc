@@ -54,13 +54,14 @@ void MoveBlock(unsigned char* to, const unsigned char* from) {
   std::memcpy(to + 48, &d, 16);
 }
 
-// FoldByte on the 16 bytes at `bytes`.
-Bytes16 FoldBlock16(const char* bytes) {
+// FoldByte on the 16 bytes at `bytes`, into `folded` in the same order.
+void FoldBlock16(const char* bytes, uint64_t (&folded)[2]) {
   using Mask16 = signed char __attribute__((vector_size(16)));
   Bytes16 block;
   std::memcpy(&block, bytes, sizeof(block));
   const Mask16 capital = ((block - 0x41) < 26) | ((block - 0xC0) < 32);
-  return block + (reinterpret_cast<const Bytes16&>(capital) & 0x20);
+  block += reinterpret_cast<const Bytes16&>(capital) & 0x20;
+  std::memcpy(folded, &block, sizeof(block));
 }
 
 template <typename Word>
@@ -498,10 +499,8 @@ int CommonPrefix(const char* a, const char* b, int length) {
   for (; i + 16 <= length; i += 16) {
     uint64_t x[2];
     uint64_t y[2];
-    const Bytes16 folded_a = FoldBlock16(a + i);
-    const Bytes16 folded_b = FoldBlock16(b + i);
-    std::memcpy(x, &folded_a, sizeof(x));
-    std::memcpy(y, &folded_b, sizeof(y));
+    FoldBlock16(a + i, x);
+    FoldBlock16(b + i, y);
     if (x[0] != y[0]) return i + __builtin_ctzll(x[0] ^ y[0]) / 8;
     if (x[1] != y[1]) return i + 8 + __builtin_ctzll(x[1] ^ y[1]) / 8;
   }
