@@ -5,9 +5,11 @@
 
 // SimilarityScore takes the steps of the score one by one: pass by pass,
 // scan position by scan position, the leftmost occurrence, removal with
-// closing up. What makes it fast is how the two texts are held (Texts) and
-// that a pass without any match tells which shorter passes cannot match
-// either (Pass).
+// closing up. What makes it fast: a common beginning of both texts is taken
+// in one comparison; the two texts are held as bit sets (Texts), so that a
+// chunk is found with a few shifts and ANDs; a pass without any match tells
+// which shorter passes cannot match either (Pass); and the last pass only
+// counts bytes (FinalPass).
 
 namespace namescore {
 namespace {
@@ -151,7 +153,8 @@ struct BitSet {
 
 // Both texts of one score, folded and cut, held so that each step is cheap.
 // Every distinct byte of the searched text has a number from 1 on, its slot;
-// slot 0 stands for the bytes it lacks.
+// slot 0 stands for the bytes it lacks. With one word per set, the slot is
+// one more than the byte's last position, so slots are not consecutive.
 // - The searched text is, for every slot, the set of its positions, so that
 //   a chunk is found with a few shifts and ANDs. With more than one word per
 //   set, the byte at position q is bit q + offset_, a removal at the front
