@@ -217,8 +217,12 @@ class Texts {
     }
     // A capital has the slot of its small letter, so that the scanned text
     // is turned into slots without folding it first.
-    std::memcpy(slot_of_ + 'A', slot_of_ + 'a', 26);
-    std::memcpy(slot_of_ + 0xC0, slot_of_ + 0xE0, 32);
+    constexpr int kLatinCapitals = 0x41;
+    constexpr int kCyrillicCapitals = 0xC0;
+    std::memcpy(slot_of_ + kLatinCapitals, slot_of_ + kLatinCapitals + 0x20,
+                26);
+    std::memcpy(slot_of_ + kCyrillicCapitals,
+                slot_of_ + kCyrillicCapitals + 0x20, 32);
     for (int i = 0; i < scanned_length; ++i) {
       scanned_[i] = slot_of_[static_cast<unsigned char>(
           scanned[static_cast<std::size_t>(i)])];
