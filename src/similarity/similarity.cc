@@ -40,6 +40,14 @@ struct FoldTable {
 };
 constexpr FoldTable kFold;
 
+// Byte `i` of `text`, and the same folded.
+unsigned char ByteAt(std::string_view text, int i) {
+  return static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
+}
+unsigned char FoldedAt(std::string_view text, int i) {
+  return kFold.folded[ByteAt(text, i)];
+}
+
 // Sixteen bytes, moved at once where the machine has vector registers.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
@@ -224,8 +232,7 @@ class Texts {
     std::memcpy(slot_of_ + kCyrillicCapitals,
                 slot_of_ + kCyrillicCapitals + 0x20, 32);
     for (int i = 0; i < scanned_length; ++i) {
-      scanned_[i] = slot_of_[static_cast<unsigned char>(
-          scanned[static_cast<std::size_t>(i)])];
+      scanned_[i] = slot_of_[ByteAt(scanned, i)];
     }
   }
 
@@ -265,7 +272,9 @@ class Texts {
   }
 
   // The slots of the scanned text.
-  const unsigned char* ScannedSlots() const { return Scanned(); }
+  const unsigned char* Scanned() const {
+    return kWords == 1 ? scanned_ : scanned_ + scanned_start_;
+  }
 
   // Where, plus offset(), the kChunk-byte chunk of the scanned text at
   // `pos` starts in the searched text.
@@ -342,12 +351,6 @@ class Texts {
   }
 
  private:
-  static unsigned char FoldedAt(std::string_view text, int q) {
-    const auto byte =
-        static_cast<unsigned char>(text[static_cast<std::size_t>(q)]);
-    return kFold.folded[byte];
-  }
-
   static constexpr int kSlotsPerMove = 16 / static_cast<int>(sizeof(Word));
 
   // Word `w` of the chunk's occurrence set: the chunk's first byte, and each
@@ -376,10 +379,6 @@ class Texts {
   // nothing reads them as slots.
   unsigned char scanned_[kMaxTextLength + kMoveBlock];
   int scanned_start_ = 0;  // moves only with more than one word per set
-
-  const unsigned char* Scanned() const {
-    return kWords == 1 ? scanned_ : scanned_ + scanned_start_;
-  }
 
   static constexpr Set AllBits() {
     Set all{};
@@ -455,7 +454,7 @@ int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
 // Returns the number of matches.
 template <typename Word, int kWords>
 int32_t FinalPass(Texts<Word, kWords>& texts, int32_t window) {
-  const unsigned char* const slots = texts.ScannedSlots();
+  const unsigned char* const slots = texts.Scanned();
   const int length = texts.scanned_length();
   int unmatched = 0;
   if (window >= length) {
@@ -501,20 +500,17 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 
 // How many of the first `length` bytes of `a` and `b` are alike after
 // folding.
-int CommonPrefix(const char* a, const char* b, int length) {
+int CommonPrefix(std::string_view a, std::string_view b, int length) {
   int i = 0;
   for (; i + 16 <= length; i += 16) {
     uint64_t x[2];
     uint64_t y[2];
-    FoldBlock16(a + i, x);
-    FoldBlock16(b + i, y);
+    FoldBlock16(a.data() + i, x);
+    FoldBlock16(b.data() + i, y);
     if (x[0] != y[0]) return i + __builtin_ctzll(x[0] ^ y[0]) / 8;
     if (x[1] != y[1]) return i + 8 + __builtin_ctzll(x[1] ^ y[1]) / 8;
   }
-  while (i < length && kFold.folded[static_cast<unsigned char>(a[i])] ==
-                           kFold.folded[static_cast<unsigned char>(b[i])]) {
-    ++i;
-  }
+  while (i < length && FoldedAt(a, i) == FoldedAt(b, i)) ++i;
   return i;
 }
 
@@ -556,8 +552,7 @@ int32_t SimilarityScore(std::string_view first, std::string_view second,
   int32_t total_weight = 0;
   if (MinInt(scan_limit, scanned_length) >= kMaxChunkLength) {
     const int chunks =
-        CommonPrefix(scanned.data(), searched.data(), searched_length) /
-        kMaxChunkLength;
+        CommonPrefix(scanned, searched, searched_length) / kMaxChunkLength;
     const int taken = chunks * kMaxChunkLength;
     total_weight = chunks * kMaxChunkLength * kMaxChunkLength;
     if (taken == searched_length) {
