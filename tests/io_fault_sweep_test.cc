@@ -169,13 +169,22 @@ struct SweepCase {
   const SweepRun& (*run)();
 };
 
-class IoFaultSweepTest : public testing::TestWithParam<SweepCase> {};
+// The backend of that name: "memory" or "platform".
+std::unique_ptr<SweepBackend> MakeBackendNamed(const std::string& name) {
+  return name == "memory" ? MakeMemoryBackend() : MakePlatformBackend();
+}
+
+class IoFaultSweepTest : public testing::TestWithParam<SweepCase> {
+ protected:
+  // The backend that this case sweeps.
+  std::unique_ptr<SweepBackend> MakeBackend() const {
+    return MakeBackendNamed(GetParam().backend);
+  }
+};
 
 TEST_P(IoFaultSweepTest, EveryFailedCallGivesItsReportAndKeepsTheFiles) {
   const SweepRun& sweep = GetParam().run();
-  const std::string backend_name = GetParam().backend;
-  const std::unique_ptr<SweepBackend> backend =
-      backend_name == "memory" ? MakeMemoryBackend() : MakePlatformBackend();
+  const std::unique_ptr<SweepBackend> backend = MakeBackend();
   const Codes& codes = GetParam().codes;
 
   const RunOutcome clean = RunInProcess(*backend, sweep.files);
@@ -213,7 +222,7 @@ TEST_P(IoFaultSweepTest, EveryFailedCallGivesItsReportAndKeepsTheFiles) {
   std::printf(
       "[ sweep    ] %s backend, %s, %s: %zu failed calls (open %d, create "
       "%d, read %d, write %d, close %d)\n",
-      backend_name.c_str(), GetParam().run_name, codes.name, clean.calls.size(),
+      GetParam().backend, GetParam().run_name, codes.name, clean.calls.size(),
       counts[0], counts[1], counts[2], counts[3], counts[4]);
 }
 
@@ -224,9 +233,7 @@ TEST_P(IoFaultSweepTest, EveryFailedCallGivesItsReportAndKeepsTheFiles) {
 // the files are as the failed call left them.
 TEST_P(IoFaultSweepTest, MemoryRunningOutWhileReportingAFailure) {
   const SweepRun& sweep = GetParam().run();
-  const std::string backend_name = GetParam().backend;
-  const std::unique_ptr<SweepBackend> backend =
-      backend_name == "memory" ? MakeMemoryBackend() : MakePlatformBackend();
+  const std::unique_ptr<SweepBackend> backend = MakeBackend();
   const Codes& codes = GetParam().codes;
   const RunOutcome clean = RunInProcess(*backend, sweep.files);
   ASSERT_EQ(clean.exit_code, 0);
@@ -280,8 +287,7 @@ TEST_P(IoFaultSweepTest, MemoryRunningOutWhileReportingAFailure) {
   std::printf(
       "[ sweep    ] %s backend, %s, %s: %d runs, %d of them out of memory "
       "after a failed call\n",
-      backend_name.c_str(), GetParam().run_name, codes.name, runs,
-      out_of_memory);
+      GetParam().backend, GetParam().run_name, codes.name, runs, out_of_memory);
 }
 
 std::vector<SweepCase> SweepCases() {
@@ -336,8 +342,7 @@ TEST(SettingsFetchFailureTest, EndsTheOperationAndReportsTheLastFailure) {
   int runs = 0;
   for (const char* backend_name : {"memory", "platform"}) {
     const std::unique_ptr<SweepBackend> backend =
-        std::string(backend_name) == "memory" ? MakeMemoryBackend()
-                                              : MakePlatformBackend();
+        MakeBackendNamed(backend_name);
     for (const auto& [variant, settings] : variants) {
       RunFiles files = TheSweepRun().files;
       files.settings = settings;
