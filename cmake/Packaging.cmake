@@ -29,6 +29,12 @@ if(WIN32)
   return()
 endif()
 
+# Only the package preset lays the files out as a .deb needs them; the
+# default build offers no package rather than one that lintian rejects.
+if(NOT NAMESCORE_DEBIAN_LAYOUT)
+  return()
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
