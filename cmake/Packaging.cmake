@@ -6,12 +6,13 @@
 # The .deb is built per install component, one package for each. Today there
 # is one, `namescore`: the program, its manual page and its documentation.
 # A further package, say libnamescore1, needs only install rules with
-# `COMPONENT libnamescore` and its own control fields:
+# `COMPONENT libnamescore` (anywhere before the include of this file, which
+# comes last) and its own control fields:
 #   set(CPACK_DEBIAN_LIBNAMESCORE_PACKAGE_NAME libnamescore1)
 #   set(CPACK_DEBIAN_LIBNAMESCORE_PACKAGE_SECTION libs)
 #   set(CPACK_COMPONENT_LIBNAMESCORE_DESCRIPTION "<synopsis>\n<long text>")
 # and, for a package that needs another one, CPACK_DEBIAN_<COMP>_PACKAGE_DEPENDS
-# (or CPACK_COMPONENT_<COMP>_DEPENDS). Its files land in
+# (or CPACK_COMPONENT_<COMP>_DEPENDS). It is made as
 # <name>_<version>_<arch>.deb next to this one. Its doc folder needs a
 # copyright file and a changelog.gz as well (see Install.cmake).
 set(CPACK_PACKAGE_NAME namescore)
@@ -24,7 +25,9 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # One archive, of the program alone, whatever else the build installs.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+  set(CPACK_COMPONENTS_ALL namescore)
   include(CPack)
   return()
 endif()
