@@ -79,8 +79,10 @@ void WineSession::SetUp() {
   fs::create_directories(root_ + "/prefix");
   program_ = root_ + "/bin/namescore.exe";
   driver_ = root_ + "/bin/namescore_driver.exe";
+  version_reader_ = root_ + "/bin/namescore_version_reader.exe";
   fs::copy_file(NAMESCORE_BINARY, program_);
   fs::copy_file(NAMESCORE_DRIVER, driver_);
+  fs::copy_file(NAMESCORE_VERSION_READER, version_reader_);
   if (switch_user_) MountSmallDisk();
   HandOver(root_);
 

@@ -37,9 +37,11 @@ class WineSession : public testing::Environment {
   // Makes `path` and everything in it belong to the session's user.
   void HandOver(const std::string& path) const;
 
-  // The suite's copies of namescore.exe and of the driver, as Linux paths.
+  // The suite's copies of namescore.exe, of the driver and of the version
+  // reader, as Linux paths.
   const std::string& program() const { return program_; }
   const std::string& driver() const { return driver_; }
+  const std::string& version_reader() const { return version_reader_; }
   // A folder on a file system of 16 KiB, empty when none could be mounted.
   const std::string& small_disk() const { return small_disk_; }
 
@@ -53,6 +55,7 @@ class WineSession : public testing::Environment {
   std::string root_;
   std::string program_;
   std::string driver_;
+  std::string version_reader_;
   std::string small_disk_;
   uid_t uid_ = static_cast<uid_t>(-1);
   gid_t gid_ = static_cast<gid_t>(-1);

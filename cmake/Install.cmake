@@ -1,0 +1,91 @@
+# What `cmake --install` puts where. Every file of the program belongs to the
+# install component `namescore`, which is also its Debian package (see
+# Packaging.cmake); further packages get components of their own.
+#
+# Linux, GNUInstallDirs:
+#   bin/namescore
+#   share/man/man1/namescore.1
+#   share/doc/namescore/README.md, LICENSE, examples/
+# With NAMESCORE_DEBIAN_LAYOUT (preset `package`) the documentation is laid
+# out as Debian policy asks: namescore.1.gz, README.md.gz and changelog.gz
+# compressed with `gzip -9n`, and `copyright` in place of LICENSE.
+#
+# Windows (the zip): namescore.exe, README.txt and LICENSE.txt, CR LF line
+# ends, side by side at the top.
+include(GNUInstallDirs)
+
+option(NAMESCORE_DEBIAN_LAYOUT
+  "Install the documentation laid out for a Debian package" OFF)
+
+set(NAMESCORE_EXAMPLE_FILES
+  examples/settings.txt
+  examples/people.txt
+  examples/results.txt)
+
+if(WIN32)
+  # Byte for byte, with each LF made CR LF.
+  foreach(source IN ITEMS README.md LICENSE)
+    get_filename_component(stem ${source} NAME_WE)
+    file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${PROJECT_BINARY_DIR}/${stem}.txt "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/${source})
+    install(FILES ${PROJECT_BINARY_DIR}/${stem}.txt DESTINATION .
+      COMPONENT namescore)
+  endforeach()
+  install(TARGETS namescore RUNTIME DESTINATION . COMPONENT namescore)
+  return()
+endif()
+
+configure_file(doc/namescore.1.in ${PROJECT_BINARY_DIR}/namescore.1 @ONLY)
+
+install(TARGETS namescore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT namescore)
+install(FILES ${NAMESCORE_EXAMPLE_FILES}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT namescore)
+
+if(NOT NAMESCORE_DEBIAN_LAYOUT)
+  install(FILES ${PROJECT_BINARY_DIR}/namescore.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT namescore)
+  install(FILES README.md LICENSE
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT namescore)
+  return()
+endif()
+
+# The latest changelog entry must be this version.
+file(STRINGS packaging/debian/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^namescore \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog does not begin with an "
+    "entry for ${PROJECT_VERSION}: ${changelog_head}")
+endif()
+
+# As dh_strip does: the compiler notes go; CPack strips the rest
+# (CPACK_STRIP_FILES).
+add_custom_command(TARGET namescore POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:namescore>
+  VERBATIM)
+
+# Compressed without a name or a time stamp, so that the package is the same
+# from build to build.
+set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+set(debian_docs)
+foreach(source IN ITEMS ${PROJECT_BINARY_DIR}/namescore.1
+    ${PROJECT_SOURCE_DIR}/README.md
+    ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${debian_dir}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${debian_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${debian_dir}/${name}
+    COMMAND gzip -9nf ${debian_dir}/${name}
+    DEPENDS ${source}
+    VERBATIM)
+  list(APPEND debian_docs ${debian_dir}/${name}.gz)
+endforeach()
+add_custom_target(namescore_debian_docs ALL DEPENDS ${debian_docs})
+
+install(FILES ${debian_dir}/namescore.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT namescore)
+install(FILES ${debian_dir}/README.md.gz ${debian_dir}/changelog.gz
+  packaging/debian/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT namescore)
