@@ -13,22 +13,11 @@
 #include "support/namescore_checks.h"
 #include "support/report.h"
 #include "support/run_program.h"
+#include "support/sanitized.h"
 #include "support/scoped_dir.h"
 
 namespace namescore::testing_support {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Small enough to run out soon, large enough for the program itself.
 constexpr unsigned long long kMemoryLimit = 64ull << 20;
