@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "support/child_exit.h"
 #include "support/fifo_run.h"
 #include "support/namescore_checks.h"
 #include "support/run_program.h"
@@ -135,6 +136,39 @@ TEST(ClosedDescriptorsTest, WithoutDevNullTheRunEndsAtOnceInTheLastResort) {
   options.without_devices = true;
   ExpectSuccess(RunIn(dir, options));
   EXPECT_EQ(dir.Read("out.txt"), kResult);
+}
+
+// Runs `namescore <dir> none.txt out.txt`, a missing settings file, with
+// standard error on `error_fd` and SIGPIPE at its default; its exit code.
+int FailWithStandardErrorOn(const ScopedDir& dir, int error_fd) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(error_fd, 2);
+    signal(SIGPIPE, SIG_DFL);
+    PrepareChild({});
+    const std::string binary = NamescoreBinary();
+    execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "none.txt",
+          "out.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return WaitForExitCode(pid);
+}
+
+TEST(UnwritableStandardErrorTest, TheRunStillEndsWithExitCode1) {
+  ScopedDir dir;
+  dir.Write("out.txt", kEarlier);
+  // A full disk ...
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(FailWithStandardErrorOn(dir, full), 1);
+  close(full);
+  // ... and a pipe whose reader has gone.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  EXPECT_EQ(FailWithStandardErrorOn(dir, ends[1]), 1);
+  close(ends[1]);
+  EXPECT_EQ(dir.Read("out.txt"), kEarlier);
 }
 
 }  // namespace
