@@ -32,8 +32,9 @@ TEST(BuildCommandLineTest, EachEntryStaysOneArgument) {
       if (!value.empty()) expected.push_back(value);
     }
     for (int i = 0; i < static_cast<int>(expected.size()) + 2; ++i) {
-      const std::string want =
-          i < static_cast<int>(expected.size()) ? expected[i] : "";
+      const std::string want = i < static_cast<int>(expected.size())
+                                   ? expected[static_cast<std::size_t>(i)]
+                                   : "";
       EXPECT_EQ(CommandLineArgument(raw, i), want) << raw << " #" << i;
     }
   }
