@@ -11,6 +11,7 @@
 
 #include "batch/command_line.h"
 #include "fuzz_check.h"
+#include "platform/posix/raw_command_line.h"
 
 namespace {
 

@@ -1,10 +1,15 @@
 // Whole-program failure tests: every failure the Linux build can meet ends
 // with the error report on standard error, exit code 1, and the files as
 // they must be.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,22 +18,11 @@
 #include "support/namescore_checks.h"
 #include "support/report.h"
 #include "support/run_program.h"
+#include "support/sanitized.h"
 #include "support/scoped_dir.h"
 
 namespace namescore::testing_support {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Small enough to run out soon, large enough for the program itself.
 constexpr unsigned long long kMemoryLimit = 64ull << 20;
@@ -55,6 +49,15 @@ TEST(SettingsFailureTest, MissingDirectoryIsInvalidFilename) {
   Fixture f;
   ExpectReport(RunNamescore({f.dir / "no such dir", "set.txt", "out.txt"}),
                "EInOutError", "Invalid filename.");
+}
+
+TEST(SettingsFailureTest, DirectoryArgumentNamingAFileIsInvalidFilename) {
+  Fixture f;
+  // The system answers ENOTDIR: a part of the path is no directory.
+  ExpectReport(RunNamescore({f.dir / "set.txt", "set.txt", "out.txt"}),
+               "EInOutError", "Invalid filename.");
+  EXPECT_EQ(f.dir.Read("out.txt"), kEarlier);
+  f.ExpectInputsUnchanged();
 }
 
 TEST(SettingsFailureTest, DirectoryAsSettingsPathIsRefused) {
@@ -98,6 +101,74 @@ TEST(ListFailureTest, MissingListFileWinsOverAMissingResultArgument) {
   f.dir.Write("set.txt", "nolist\r\nabcde\r\n10\r\n");
   ExpectReport(RunNamescore({f.dir.path(), "set.txt"}), "Exception",
                "File not found   name=\"\".");
+}
+
+TEST(ListFailureTest, AnInputFileHeldForWritingByAnotherRunIsShared) {
+  ScopedDir dir;
+  dir.Write("set.txt", "list\r\nabcde\r\n10\r\n");
+  // The first run holds held.txt as its result, one whole block written.
+  FifoRun first(dir, "held.txt");
+  ASSERT_TRUE(first.Send("id\r\n" + std::string(250, 'n') + "\r\n"));
+  ASSERT_TRUE(WaitForSize(dir / "held.txt", 256));
+  const std::string held = dir.Read("held.txt");
+
+  // Another run can open it for reading neither as its settings file nor
+  // as its list file.
+  dir.Write("set-held.txt", "held\r\nabcde\r\n10\r\n");
+  ExpectReport(RunNamescore({dir.path(), "held.txt", "out.txt"}), "EInOutError",
+               "I/O error 32.");
+  ExpectReport(RunNamescore({dir.path(), "set-held.txt", "out.txt"}),
+               "Exception", "I/O error 32   name=\"\".");
+  EXPECT_FALSE(dir.Exists("out.txt"));
+  EXPECT_EQ(dir.Read("held.txt"), held);
+  EXPECT_EQ(first.Finish().exit_code, 0);
+}
+
+TEST(ListFailureTest, BrokenPipeAsTheResultIsReported) {
+  ScopedDir dir;
+  ScopedDir capture;
+  dir.Write("set.txt", kSettings);
+  // Far more results than a pipe holds, every record with the same name.
+  std::string list;
+  for (int i = 0; i < 20000; ++i) list += "id\r\nname\r\n";
+  dir.Write("list.txt", list);
+  ASSERT_EQ(mkfifo((dir / "out.txt").c_str(), 0600), 0);
+  // The reader is there when the run opens the pipe, and goes once the
+  // first bytes have arrived.
+  const int reader = open((dir / "out.txt").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    const int err =
+        open((capture / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err, 2);
+    // Whatever the test process does with SIGPIPE, the run starts with the
+    // default: death.
+    signal(SIGPIPE, SIG_DFL);
+    PrepareChild({});
+    const std::string binary = NamescoreBinary();
+    execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "set.txt",
+          "out.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  pollfd ready = {reader, POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 60000), 1);
+  char first[16];
+  EXPECT_GT(read(reader, first, sizeof(first)), 0);
+  close(reader);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+  ProgramResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.standard_error = capture.Read("stderr");
+  ExpectReport(result, "Exception", "I/O error 232   name=\"name\".");
+  EXPECT_EQ(dir.Read("list.txt"), list);
 }
 
 TEST(ListFailureTest, TooManyOpenFiles) {

@@ -297,6 +297,8 @@ std::vector<SweepCase> SweepCases() {
       cases.push_back({backend, codes, "Records", TheSweepRun});
       cases.push_back(
           {backend, codes, "BlockEndsAtLineEdges", BlockEndsAtLineEdgesRun});
+      cases.push_back(
+          {backend, codes, "BlockEndsInsideLines", BlockEndsInsideLinesRun});
     }
   }
   return cases;

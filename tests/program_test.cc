@@ -103,6 +103,40 @@ TEST(ResultFileTest, NamingTheListFileFailsAndLeavesItUnchanged) {
   EXPECT_EQ(dir.Read("list.txt"), kList);
 }
 
+TEST(ResultFileTest, ANewFileGetsTheUsualModeAndAnOldOneKeepsItsOwn) {
+  for (const mode_t mask : {022, 077, 002}) {
+    ScopedDir dir;
+    dir.Write("set.txt", kSettings);
+    dir.Write("list.txt", kList);
+    const mode_t old_mask = umask(mask);
+    const ProgramResult result = RunIn(dir);
+    umask(old_mask);
+    ExpectSuccess(result);
+    struct stat status;
+    ASSERT_EQ(stat((dir / "out.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << "umask " << mask;
+  }
+  ScopedDir dir;
+  dir.Write("set.txt", kSettings);
+  dir.Write("list.txt", kList);
+  dir.Write("out.txt", "earlier");
+  chmod((dir / "out.txt").c_str(), 0604);
+  // As root, the old file belongs to somebody else, and stays theirs.
+  const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+  const gid_t group = geteuid() == 0 ? 65534 : getegid();
+  ASSERT_EQ(chown((dir / "out.txt").c_str(), owner, group), 0);
+  const mode_t old_mask = umask(077);
+  const ProgramResult result = RunIn(dir);
+  umask(old_mask);
+  ExpectSuccess(result);
+  struct stat status;
+  ASSERT_EQ(stat((dir / "out.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+  EXPECT_EQ(status.st_uid, owner);
+  EXPECT_EQ(status.st_gid, group);
+  EXPECT_EQ(dir.Read("out.txt"), kResult);
+}
+
 TEST(ResultFileTest, CharacterDeviceReceivesTheResults) {
   ScopedDir dir;
   dir.Write("set.txt", kSettings);

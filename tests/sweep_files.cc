@@ -79,6 +79,18 @@ const SweepRun& BlockEndsAtLineEdgesRun() {
   return run;
 }
 
+const SweepRun& BlockEndsInsideLinesRun() {
+  static const SweepRun run = MakeSweepRun(
+      "Anna Maria", 10,
+      {
+          {"1", "Anna " + std::string(110, 'a')},             // bytes 0-119
+          {"identifier-of-record-2", std::string(150, 'm')},  // 120-295
+          {std::string(88, 'i'), "Maria"},                    // 296-392
+          {"4", "Maria Anna"},
+      });
+  return run;
+}
+
 Report ParseShownReport(const std::string& shown) {
   const std::size_t bar = shown.find('|');
   if (bar == std::string::npos) return Report{};

@@ -34,6 +34,10 @@ const SweepRun& TheSweepRun();
 // start, between a CR and its LF, inside a name and at the list's end.
 const SweepRun& BlockEndsAtLineEdgesRun();
 
+// A run whose list's block ends fall inside an identifier, inside a name
+// and right before the CR LF that ends an identifier.
+const SweepRun& BlockEndsInsideLinesRun();
+
 // The report an in-process run showed, taken apart ("title|text").
 Report ParseShownReport(const std::string& shown);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/child_exit.h"
 #include "support/run_program.h"
 #include "support/scoped_dir.h"
 
@@ -65,6 +66,33 @@ TEST(TerminalReportTest, EscapesControlBytesAndWaitsForEnter) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+  close(terminal);
+}
+
+TEST(TerminalReportTest, AFailedReadEndsTheWait) {
+  ScopedDir dir;
+  int terminal = -1;
+  termios settings{};
+  cfmakeraw(&settings);
+  const pid_t pid = forkpty(&terminal, nullptr, &settings, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The run goes into a background group of the terminal's session and
+    // ignores SIGTTIN, so its read of the terminal fails (EIO).
+    const pid_t run = fork();
+    if (run == 0) {
+      setpgid(0, 0);
+      signal(SIGTTIN, SIG_IGN);
+      const std::string binary = NamescoreBinary();
+      execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "none.txt",
+            "out.txt", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    _exit(WaitForExitCode(run) == 1 ? 0 : 1);
+  }
+  EXPECT_NE(ReadUntil(terminal, "[Press Enter]").find("File not found."),
+            std::string::npos);
+  EXPECT_EQ(WaitForExitCode(pid), 0);
   close(terminal);
 }
 

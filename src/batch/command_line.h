@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace namescore {
 
@@ -66,11 +65,6 @@ std::string CommandLineArgument(std::string_view raw, int index,
 inline std::string CommandLineArgument(std::string_view raw, int index) {
   return CommandLineArgument(raw, index, NextSingleByteCharacter);
 }
-
-// A raw command line that splits back into exactly `arguments`, each one
-// item (an empty one as no item); a double quote, which no item can hold,
-// is dropped.
-std::string BuildCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace namescore
 

@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
   std::unique_ptr<namescore::Env> env =
       namescore::CreatePlatformEnv(argc, argv);
+  if (env == nullptr) namescore::StartUpFailureExit();
   namescore::SetLastResortEnv(env.get());
   namescore::InstallFailureMachinery();
   const int exit_code = namescore::RunProgram(*env);

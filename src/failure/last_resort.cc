@@ -60,10 +60,14 @@ void LastResortExit(int runtime_error, const void* location) {
     last_resort_env->ShowLastResortReport("Error", text);
     last_resort_env->ExitProcess(runtime_error);
   }
-  std::fputs("Error\n", stderr);
+  std::fputs("Error\r\n", stderr);
   std::fputs(text, stderr);
-  std::fputs("\n", stderr);
+  std::fputs("\r\n", stderr);
   std::_Exit(runtime_error);
+}
+
+__attribute__((noinline)) void StartUpFailureExit() {
+  LastResortExit(kRuntimeErrorUncaught, __builtin_return_address(0));
 }
 
 }  // namespace namescore

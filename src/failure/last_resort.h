@@ -24,6 +24,10 @@ void InstallLastResortForUncaughtFailures();
 // `runtime_error` as its exit code. Needs no memory.
 [[noreturn]] void LastResortExit(int runtime_error, const void* location);
 
+// The last resort for a start-up that could not be completed, a failure
+// that nothing catches (217), located right after the call.
+[[noreturn]] void StartUpFailureExit();
+
 }  // namespace namescore
 
 #endif  // NAMESCORE_FAILURE_LAST_RESORT_H_

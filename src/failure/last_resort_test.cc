@@ -18,7 +18,9 @@ void Allocate() {
   ::operator delete(memory);
 }
 
-// Each case runs in a child process that the last resort ends.
+// Each case runs in a child process that the last resort ends; standard
+// error must hold the report and nothing else: "Error", CR LF, the text with
+// the absolute location, CR LF.
 class LastResortDeathTest : public testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
@@ -42,7 +44,7 @@ TEST_F(LastResortDeathTest, UncaughtFailureEndsWith217) {
         []() noexcept { Raise(new Exception("nobody catches this")); }();
       },
       testing::ExitedWithCode(217),
-      "^Error\r\nRuntime error 217 at [0-9A-F]{8,16}$");
+      "^Error\r\nRuntime error 217 at [0-9A-F]{8,16}\r\n$");
 }
 
 TEST_F(LastResortDeathTest, ExhaustedMemoryBeforeStartUpEndsWith203) {
@@ -54,7 +56,7 @@ TEST_F(LastResortDeathTest, ExhaustedMemoryBeforeStartUpEndsWith203) {
         Allocate();
       },
       testing::ExitedWithCode(203),
-      "^Error\r\nRuntime error 203 at [0-9A-F]{8,16}$");
+      "^Error\r\nRuntime error 203 at [0-9A-F]{8,16}\r\n$");
 }
 
 TEST_F(LastResortDeathTest, ExhaustedMemoryAfterShutDownBeganEndsWith203) {
@@ -66,7 +68,8 @@ TEST_F(LastResortDeathTest, ExhaustedMemoryAfterShutDownBeganEndsWith203) {
         SetAllocationHook([](std::size_t) { return true; });
         Allocate();
       },
-      testing::ExitedWithCode(203), "Runtime error 203 at ");
+      testing::ExitedWithCode(203),
+      "^Error\r\nRuntime error 203 at [0-9A-F]{8,16}\r\n$");
 }
 
 TEST(LastResortTest, ExhaustedMemoryWhileInPlaceIsAnOrdinaryFailure) {

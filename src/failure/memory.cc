@@ -57,6 +57,10 @@ void SetAllocationHook(AllocationHook hook) { allocation_hook = hook; }
 }  // namespace namescore
 
 // The program's own allocator: memory comes from malloc and goes back to free.
+// Every operator stays out of line, so that every new and every delete is a
+// call of its own: a tool that puts its own operators in their place (as
+// valgrind does) then sees each delete go to its own delete, never a new
+// of its own paired with a plain free.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
@@ -67,23 +71,41 @@ __attribute__((noinline)) void* operator new(std::size_t size) {
 __attribute__((noinline)) void* operator new[](std::size_t size) {
   return namescore::Allocate(size, __builtin_return_address(0));
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+__attribute__((noinline)) void* operator new(std::size_t size,
+                                             const std::nothrow_t&) noexcept {
   try {
     return namescore::Allocate(size, __builtin_return_address(0));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+__attribute__((noinline)) void* operator new[](std::size_t size,
+                                               const std::nothrow_t&) noexcept {
   try {
     return namescore::Allocate(size, __builtin_return_address(0));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept {
+__attribute__((noinline)) void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+__attribute__((noinline)) void operator delete[](void* memory) noexcept {
+  std::free(memory);
+}
+__attribute__((noinline)) void operator delete(void* memory,
+                                               std::size_t) noexcept {
+  std::free(memory);
+}
+__attribute__((noinline)) void operator delete[](void* memory,
+                                                 std::size_t) noexcept {
+  std::free(memory);
+}
+__attribute__((noinline)) void operator delete(void* memory,
+                                               const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+__attribute__((noinline)) void operator delete[](
+    void* memory, const std::nothrow_t&) noexcept {
   std::free(memory);
 }

@@ -74,7 +74,9 @@ class Env {
 
 // The backend of the platform the program was built for. `argc` and `argv`
 // are those of main; a platform with a raw command line of its own may
-// ignore them.
+// ignore them. It is made first, before anything is opened; nullptr when
+// the platform cannot give the process what every run needs (on POSIX,
+// /dev/null for a closed standard descriptor).
 std::unique_ptr<Env> CreatePlatformEnv(int argc, char** argv);
 
 }  // namespace namescore

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace namescore {
 namespace {
@@ -17,8 +20,19 @@ struct NumberCase {
 class ParseNumberFieldTest : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(ParseNumberFieldTest, Parses) {
-  EXPECT_EQ(ParseNumberField(GetParam().field), GetParam().value)
-      << "field: " << GetParam().field;
+  // The field fills a heap block of exactly its size, so that a sanitized
+  // build sees any byte read past its end.
+  const std::string& field = GetParam().field;
+  const std::unique_ptr<char[]> exact(new char[field.size()]);
+  std::memcpy(exact.get(), field.data(), field.size());
+  EXPECT_EQ(ParseNumberField(std::string_view(exact.get(), field.size())),
+            GetParam().value)
+      << "field: " << field;
+}
+
+// 31 zeros and `end`: a field of the longest length that ends in `end`.
+std::string Longest(const std::string& end) {
+  return std::string(32 - end.size(), '0') + end;
 }
 
 const std::optional<int32_t> kFails = std::nullopt;
@@ -51,7 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"\xB9"
                    "1",
                    kFails},
-        NumberCase{"1\xB9", kFails}, NumberCase{"0$1", kFails}));
+        NumberCase{"1\xB9", kFails}, NumberCase{"0$1", kFails},
+        // The longest fields, ending in a sign, a prefix or one digit.
+        NumberCase{Longest("+"), kFails}, NumberCase{Longest("-"), kFails},
+        NumberCase{Longest("$"), kFails}, NumberCase{Longest("x"), kFails},
+        NumberCase{Longest("0x"), kFails}, NumberCase{Longest("7"), 7},
+        NumberCase{"-0x", kFails}, NumberCase{"-$", kFails},
+        NumberCase{"-7", -7}, NumberCase{"7", 7}));
 
 TEST(FormatDecimalTest, ShortestForm) {
   char buffer[12];

@@ -164,7 +164,19 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"l\nR\n5\x1A"
                      "5\n",
                      "l", "R", 5, 0},
-        SettingsCase{"l\nR\n7", "l", "R", 7, 0}));
+        SettingsCase{"l\nR\n7", "l", "R", 7, 0},
+        // Fields at the very end of the data, the longest included, and one
+        // whose last byte is the last byte of the first block.
+        SettingsCase{"l\nR\n-", "l", "R", 0, 106},
+        SettingsCase{"l\nR\n0x", "l", "R", 0, 106},
+        SettingsCase{"l\nR\n$", "l", "R", 0, 106},
+        SettingsCase{"l\nR\n" + std::string(31, '0') + "7", "l", "R", 7, 0},
+        SettingsCase{"l\nR\n" + std::string(31, '0') + "-", "l", "R", 0, 106},
+        SettingsCase{"l\nR\n" + std::string(30, '0') + "0x", "l", "R", 0, 106},
+        SettingsCase{"l\nR\n" + std::string(31, '0') + "7\n", "l", "R", 7, 0},
+        SettingsCase{
+            "l\n" + std::string(93, 'R') + "\n" + std::string(31, '0') + "9",
+            "l", std::string(93, 'R'), 9, 0}));
 
 TEST(TextFileTest, ReadIntegerSkipsTheRestOfItsLineOnly) {
   MemoryEnv env;

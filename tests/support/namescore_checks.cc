@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/program_code.h"
+
 namespace namescore::testing_support {
 
 ProgramResult RunNamescore(const std::vector<std::string>& arguments,
@@ -32,6 +34,11 @@ Report ExpectReport(const ProgramResult& result, const std::string& class_name,
   EXPECT_EQ(report.module, "namescore");
   EXPECT_EQ(report.message_line, message_line);
   EXPECT_EQ(report.rest, "");
+  // Each failure is located at a check of the run, in the program's code.
+  if (report.well_formed) {
+    EXPECT_TRUE(InProgramCode(NamescoreBinary(), report.address))
+        << "address " << report.address;
+  }
   return report;
 }
 

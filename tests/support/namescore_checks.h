@@ -19,7 +19,8 @@ ProgramResult RunIn(const ScopedDir& dir, const ProgramOptions& options = {});
 // A normal run: exit code 0 and nothing printed.
 void ExpectSuccess(const ProgramResult& result);
 // A failure: exit code 1 and exactly one well-formed report with this class
-// and message line. Returns the report for further checks.
+// and message line, located in the program's own code. Returns the report
+// for further checks.
 Report ExpectReport(const ProgramResult& result, const std::string& class_name,
                     const std::string& message_line);
 

@@ -1,7 +1,9 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +56,15 @@ void PrepareChild(const ProgramOptions& options) {
   SetLimit(RLIMIT_AS, options.address_space_limit);
   SetLimit(RLIMIT_NOFILE, options.open_files_limit);
   SetLimit(RLIMIT_FSIZE, options.file_size_limit);
+  if (options.without_devices &&
+      (unshare(CLONE_NEWNS) != 0 ||
+       mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+       mount("none", "/dev", "tmpfs", 0, nullptr) != 0)) {
+    _exit(125);
+  }
+  for (int fd = 0; fd < 3; ++fd) {
+    if (options.closed_standard_descriptors & (1 << fd)) close(fd);
+  }
   if (options.gid >= 0 && setgid(static_cast<gid_t>(options.gid)) != 0)
     _exit(126);
   if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0)
@@ -74,7 +85,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
 
   const bool plain =
       options.uid < 0 && options.gid < 0 && options.address_space_limit == 0 &&
-      options.open_files_limit == 0 && options.file_size_limit == 0;
+      options.open_files_limit == 0 && options.file_size_limit == 0 &&
+      options.closed_standard_descriptors == 0 && !options.without_devices;
   // Without options the child is spawned, which stays cheap in a large
   // (sanitized) test process; the options need code in the forked child.
   const pid_t pid = plain ? Spawn(args, out_path, err_path) : fork();

@@ -22,6 +22,12 @@ struct ProgramOptions {
   unsigned long long open_files_limit = 0;
   // A file-size limit in bytes for the child (RLIMIT_FSIZE), 0 for none.
   unsigned long long file_size_limit = 0;
+  // The standard descriptors the child starts with closed, as bits (1 for
+  // standard input, 2 for output, 4 for error).
+  int closed_standard_descriptors = 0;
+  // The child sees an empty /dev, in a mount namespace of its own (root
+  // only). Ends the child with 125 when that cannot be had.
+  bool without_devices = false;
 };
 
 // Runs `argv` (argv[0] is the program) with standard input from /dev/null
@@ -30,8 +36,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const ProgramOptions& options = {});
 
 // In a forked child before exec: closes every descriptor from 3 on and
-// applies `options` (limits first, then group and user). Ends the child
-// with 126 when it cannot take the user or group.
+// applies `options` (limits first, then the mount namespace, the closed
+// standard descriptors, group and user). Ends the child with 126 when it
+// cannot take the user or group.
 void PrepareChild(const ProgramOptions& options);
 
 // The path of the built namescore binary.

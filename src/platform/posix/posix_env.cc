@@ -26,6 +26,10 @@
 //   any other                    the errno itself, except that a number with
 //                                a message of its own (2, 3, 4, 5, 100, 101,
 //                                106) becomes 31 (general failure)
+//
+// Interrupted calls (EINTR) are made again and never reported. Every call
+// on a file goes through BackendSystemCalls(), so tests can make any of
+// them fail.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -38,8 +42,10 @@
 #include <string>
 #include <vector>
 
-#include "batch/command_line.h"
 #include "platform/env.h"
+#include "platform/posix/raw_command_line.h"
+#include "platform/posix/standard_descriptors.h"
+#include "platform/posix/system_calls.h"
 
 namespace namescore {
 namespace {
@@ -122,12 +128,20 @@ int32_t WindowsError(int error, const std::string& native_path = {}) {
   }
 }
 
+const SystemCalls& Sys() { return BackendSystemCalls(); }
+
+// Makes `call` again for as long as it is interrupted; -1 and errno on any
+// other failure.
+template <typename Call>
+auto Retrying(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return Retrying([&] { return Sys().open(path, flags, mode); });
 }
 
 // Takes a whole-file lock for this open file; false on a conflict or error
@@ -139,7 +153,7 @@ bool LockWholeFile(int fd, short type) {
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  return Retrying([&] { return Sys().fcntl(fd, F_OFD_SETLK, &lock); }) == 0;
 }
 
 int32_t LockError() {
@@ -147,13 +161,13 @@ int32_t LockError() {
                                               : WindowsError(errno);
 }
 
+// Writes what it can of `bytes`; it gives up at the first failure, so an
+// unwritable standard error never holds the process up.
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    const ssize_t written =
+        Retrying([&] { return Sys().write(fd, bytes.data(), bytes.size()); });
+    if (written <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
@@ -195,7 +209,7 @@ class PosixEnv final : public Env {
         OpenRetrying(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return WindowsError(errno, native);
     struct stat status;
-    if (fstat(fd, &status) != 0)
+    if (Sys().fstat(fd, &status) != 0)
       return CloseAfterFailure(fd, WindowsError(errno));
     if (S_ISDIR(status.st_mode)) return CloseAfterFailure(fd, kAccessDenied);
     if (S_ISREG(status.st_mode) && !LockWholeFile(fd, F_RDLCK)) {
@@ -213,12 +227,12 @@ class PosixEnv final : public Env {
         native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return WindowsError(errno, native);
     struct stat status;
-    if (fstat(fd, &status) != 0)
+    if (Sys().fstat(fd, &status) != 0)
       return CloseAfterFailure(fd, WindowsError(errno));
     if (S_ISREG(status.st_mode)) {
       if (!LockWholeFile(fd, F_WRLCK))
         return CloseAfterFailure(fd, LockError());
-      if (ftruncate(fd, 0) != 0)
+      if (Retrying([&] { return Sys().ftruncate(fd, 0); }) != 0)
         return CloseAfterFailure(fd, WindowsError(errno));
     }
     *handle = fd;
@@ -227,7 +241,7 @@ class PosixEnv final : public Env {
 
   FileKind KindOf(FileHandle handle) override {
     struct stat status;
-    if (fstat(static_cast<int>(handle), &status) != 0)
+    if (Sys().fstat(static_cast<int>(handle), &status) != 0)
       return FileKind::kUnknown;
     if (S_ISCHR(status.st_mode)) return FileKind::kCharacterDevice;
     if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) ||
@@ -240,10 +254,8 @@ class PosixEnv final : public Env {
   int32_t Read(FileHandle handle, char* buffer, uint32_t size,
                uint32_t* delivered) override {
     *delivered = 0;
-    ssize_t count;
-    do {
-      count = read(static_cast<int>(handle), buffer, size);
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count = Retrying(
+        [&] { return Sys().read(static_cast<int>(handle), buffer, size); });
     if (count < 0) return WindowsError(errno);
     *delivered = static_cast<uint32_t>(count);
     return 0;
@@ -253,7 +265,7 @@ class PosixEnv final : public Env {
     const int fd = static_cast<int>(handle);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t count = write(fd, data + done, size - done);
+      const ssize_t count = Sys().write(fd, data + done, size - done);
       if (count > 0) {
         done += static_cast<std::size_t>(count);
         continue;
@@ -272,7 +284,9 @@ class PosixEnv final : public Env {
   }
 
   int32_t Close(FileHandle handle) override {
-    if (close(static_cast<int>(handle)) != 0 && errno != EINTR) {
+    // Linux releases the descriptor even when close() is interrupted, so
+    // EINTR is no failure and the call is not made again.
+    if (Sys().close(static_cast<int>(handle)) != 0 && errno != EINTR) {
       return WindowsError(errno);
     }
     return 0;
@@ -281,7 +295,8 @@ class PosixEnv final : public Env {
   std::string RawCommandLine() override { return raw_command_line_; }
 
   std::size_t NextCharacter(std::string_view text, std::size_t pos) override {
-    return NextSingleByteCharacter(text, pos);
+    // A single-byte code page: one byte is one character.
+    return pos < text.size() ? pos + 1 : text.size();
   }
 
   std::size_t ModulePath(const void* /*address*/, char* buffer,
@@ -299,13 +314,16 @@ class PosixEnv final : public Env {
 
   bool LeaveFailureToPlatform() override { return false; }
 
+  // The error report's text ends in its own CR LF.
   void ShowErrorReport(std::string_view title, std::string_view text) override {
-    Present(title, text);
+    Present(title, text, "");
   }
 
+  // The last-resort text has no line end of its own; on a stream it gets
+  // the report's CR LF.
   void ShowLastResortReport(std::string_view title,
                             std::string_view text) override {
-    Present(title, text);
+    Present(title, text, "\r\n");
   }
 
   [[noreturn]] void ExitProcess(int exit_code) override {
@@ -314,41 +332,49 @@ class PosixEnv final : public Env {
 
  private:
   static int32_t CloseAfterFailure(int fd, int32_t error) {
-    close(fd);
+    Sys().close(fd);
     return error;
   }
 
-  // Takes back the bytes of a write that failed part-way, so that a disk
-  // file never holds a torn block.
+  // Takes back the `done` bytes of a write that failed part-way, so that a
+  // disk file holds whole blocks only. When that cannot be done (truncating
+  // fails), the file keeps the whole blocks and the `done` bytes the system
+  // took, never more; the caller reports the write's own failure either way.
   static void UndoPartialWrite(int fd, std::size_t done) {
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
-    const off_t end = lseek(fd, 0, SEEK_CUR);
+    if (Sys().fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
+    const off_t end = Sys().lseek(fd, 0, SEEK_CUR);
     if (end < 0) return;
     const off_t start = end - static_cast<off_t>(done);
-    if (ftruncate(fd, start) == 0) lseek(fd, start, SEEK_SET);
+    if (Retrying([&] { return Sys().ftruncate(fd, start); }) == 0)
+      Sys().lseek(fd, start, SEEK_SET);
   }
 
-  // On standard error: the title line, then the text. When somebody sits at
-  // a terminal, control bytes are shown escaped and the process waits for
-  // Enter before it goes on.
-  static void Present(std::string_view title, std::string_view text) {
+  // On standard error: the title line, then the text and `ending`. When
+  // somebody sits at a terminal, control bytes are shown escaped and the
+  // process waits for Enter before it goes on. A failed write or read ends
+  // the report early; it never holds the process up.
+  static void Present(std::string_view title, std::string_view text,
+                      std::string_view ending) {
     const bool terminal = isatty(STDERR_FILENO) == 1;
     if (!terminal) {
       WriteAll(STDERR_FILENO, title);
       WriteAll(STDERR_FILENO, "\r\n");
       WriteAll(STDERR_FILENO, text);
+      WriteAll(STDERR_FILENO, ending);
       return;
     }
     WriteForTerminal(STDERR_FILENO, title);
     WriteAll(STDERR_FILENO, "\r\n");
     WriteForTerminal(STDERR_FILENO, text);
+    WriteAll(STDERR_FILENO, ending);
     if (isatty(STDIN_FILENO) != 1) return;
     WriteAll(STDERR_FILENO, "[Press Enter]");
+    // The end of input or a failed read ends the wait as Enter does.
     char c = 0;
     for (;;) {
-      const ssize_t count = read(STDIN_FILENO, &c, 1);
-      if (count < 0 && errno == EINTR) continue;
+      const ssize_t count =
+          Retrying([&] { return Sys().read(STDIN_FILENO, &c, 1); });
       if (count <= 0 || c == '\n') break;
     }
   }
@@ -359,6 +385,10 @@ class PosixEnv final : public Env {
 }  // namespace
 
 std::unique_ptr<Env> CreatePlatformEnv(int argc, char** argv) {
+  // First of all, before anything is opened: a closed standard descriptor
+  // would otherwise become the list or result file, and the error report
+  // would be written into it.
+  if (!OpenClosedStandardDescriptors()) return nullptr;
   return std::make_unique<PosixEnv>(argc, argv);
 }
 

@@ -1,4 +1,4 @@
-#include "batch/command_line.h"
+#include "platform/posix/raw_command_line.h"
 
 namespace namescore {
 
