@@ -1,0 +1,59 @@
+#ifndef NAMESCORE_SIMILARITY_PREPARED_REFERENCE_H_
+#define NAMESCORE_SIMILARITY_PREPARED_REFERENCE_H_
+
+// Everything of the score that depends on the reference alone, worked out
+// once for a whole run: its folded bytes, a number (slot) for each distinct
+// byte of it, the slot of every byte value, the slots of the reference as a
+// scanned text and the position set of every slot as a searched text. A
+// score then only turns the name into slots or sets, whichever role the
+// name has, and copies what it changes of the reference.
+
+#include <cstdint>
+#include <string_view>
+
+#include "similarity/bit_set.h"
+#include "similarity/folded_bytes.h"
+
+namespace namescore::scoring {
+
+class PreparedReference {
+ public:
+  // At most one slot per byte value, slot 0 being the bytes that the
+  // reference lacks; and room for reading the sets a few at a time.
+  static constexpr int kMaxSlots = 256;
+  static constexpr int kSetRoom = kMaxSlots + 4;
+
+  // Only the first 255 bytes of `reference` are prepared.
+  explicit PreparedReference(std::string_view reference);
+
+  // The folded reference, cut to 255 bytes.
+  std::string_view folded() const {
+    return std::string_view(folded_, static_cast<std::size_t>(length_));
+  }
+  int length() const { return length_; }
+
+  // The number of slots in use after slot 0.
+  int slots() const { return slots_; }
+
+  // Slot of the byte value `byte` (any case), 0 if the reference lacks it.
+  unsigned char SlotOf(unsigned char byte) const { return slot_of_[byte]; }
+
+  // The slot of each byte of the reference, in order.
+  const unsigned char* scanned_slots() const { return scanned_slots_; }
+
+  // Where the bytes of `slot` stand in the reference; empty for slot 0 and
+  // for every slot above slots().
+  const WideSet& PositionsOf(int slot) const { return sets_[slot]; }
+
+ private:
+  int length_ = 0;
+  int slots_ = 0;
+  char folded_[kMaxTextLength] = {};
+  unsigned char slot_of_[256] = {};
+  unsigned char scanned_slots_[kMaxTextLength] = {};
+  WideSet sets_[kSetRoom] = {};
+};
+
+}  // namespace namescore::scoring
+
+#endif  // NAMESCORE_SIMILARITY_PREPARED_REFERENCE_H_
