@@ -102,18 +102,30 @@ struct BitSet {
 struct WideSet {
   static constexpr int kWords = 4;
   uint64_t word[kWords + 1];
+};
 
-  // The kBitsOf<Word> bits from bit `from` on, as one word; zero beyond
-  // the set.
+// The bits of a WideSet from bit `from` on, as one word: the same window of
+// many sets, worked out once.
+class WordWindow {
+ public:
+  explicit WordWindow(int from)
+      : inside_(from / 64 < WideSet::kWords),
+        word_(inside_ ? from / 64 : 0),
+        shift_(from % 64) {}
+
+  // Zero beyond the set.
   template <typename Word>
-  Word WordFrom(int from) const {
-    if (from >= kWords * 64) return 0;
-    const int w = from / 64;
-    const int shift = from % 64;
-    uint64_t bits = word[w] >> shift;
-    if (shift != 0) bits |= word[w + 1] << (64 - shift);
-    return static_cast<Word>(bits);
+  Word Of(const WideSet& set) const {
+    const uint64_t low = set.word[word_] >> shift_;
+    // A shift by 64 - shift_, done as two so that it is never by 64.
+    const uint64_t high = (set.word[word_ + 1] << (63 - shift_)) << 1;
+    return inside_ ? static_cast<Word>(low | high) : Word{0};
   }
+
+ private:
+  bool inside_;
+  int word_;
+  int shift_;
 };
 
 }  // namespace namescore::scoring

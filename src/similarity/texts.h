@@ -79,6 +79,7 @@ class Texts {
         bit = static_cast<Word>(bit << 1);
       }
       slots_ = searched_length;
+      close_up_end_ = sizeof(Word) == 4 ? kSetsInUse : RoundUp(slots_ + 1);
     } else {
       sets_[0] = Set{};
       int slots = 0;
@@ -117,8 +118,11 @@ class Texts {
   // lacks all join slot 0, which no scanned byte has.
   Texts(ReferenceScanned, const PreparedReference& reference, int from,
         std::string_view name, int searched_length)
-      : slots_(reference.slots()), scanned_length_(reference.length() - from) {
-    ClearSets(SetsInUse(slots_));
+      : slots_(reference.slots()),
+        close_up_end_(PreparedCloseUpEnd(slots_)),
+        scanned_length_(reference.length() - from) {
+    std::memset(sets_, 0,
+                static_cast<std::size_t>(close_up_end_) * sizeof(Set));
     Word bit = 1;
     for (int q = 0; q < searched_length; ++q) {
       Word& word = sets_[reference.SlotOf(ByteAt(name, q))].word[q / kWordBits];
@@ -135,14 +139,15 @@ class Texts {
   // its bytes are left. Slots are those of the reference.
   Texts(ReferenceSearched, std::string_view name, int scanned_length,
         const PreparedReference& reference, int from)
-      : slots_(reference.slots()), scanned_length_(scanned_length) {
-    const int in_use = SetsInUse(slots_);
-    for (int slot = 0; slot < in_use; ++slot) {
-      const WideSet& positions = reference.PositionsOf(slot);
+      : slots_(reference.slots()),
+        close_up_end_(PreparedCloseUpEnd(slots_)),
+        scanned_length_(scanned_length) {
 #pragma GCC unroll 4
-      for (int w = 0; w < kWords; ++w) {
+    for (int w = 0; w < kWords; ++w) {
+      const WordWindow window(from + w * kWordBits);
+      for (int slot = 0; slot < close_up_end_; ++slot) {
         sets_[slot].word[w] =
-            positions.template WordFrom<Word>(from + w * kWordBits);
+            window.template Of<Word>(reference.PositionsOf(slot));
       }
     }
     for (int i = 0; i < scanned_length; ++i) {
@@ -242,17 +247,19 @@ class Texts {
         sets = (sets & keep) | ((sets >> count) & move);
         std::memcpy(&sets_[slot], &sets, sizeof(sets));
       };
-      if (sizeof(Word) == 4 && slots_ < kSetsInUse) {
-        // All of them, without a loop to leave: cheaper than a wrongly
-        // foreseen loop end.
+      if (sizeof(Word) == 4 && close_up_end_ == kSetsInUse) {
+        // Slots numbered by positions: all of them, without a loop to
+        // leave, cheaper than a loop end that changes from text to text.
 #pragma GCC unroll 16
         for (int slot = 0; slot < kSetsInUse; slot += kSlotsPerMove) {
           close_up(slot);
         }
-      } else {
-        for (int slot = 1; slot <= slots_; slot += kSlotsPerMove) {
-          close_up(slot);
-        }
+        return;
+      }
+      // The end is the same for every removal of a score, and for every
+      // score with one Scorer, so the loop's end is foreseen.
+      for (int slot = 0; slot < close_up_end_; slot += kSlotsPerMove) {
+        close_up(slot);
       }
       return;
     }
@@ -276,15 +283,14 @@ class Texts {
   // that TakeAny writes in place of slot 0.
   static constexpr int kSink = PreparedReference::kSetRoom;
 
-  // How many sets from slot 0 on a removal may touch with `slots` slots.
-  static constexpr int SetsInUse(int slots) {
-    if (kWords > 1) return slots + 1;
-    if (sizeof(Word) == 4 && slots < kSetsInUse) return kSetsInUse;
-    return slots + kSlotsPerMove;
+  static constexpr int RoundUp(int sets) {
+    return (sets + kSlotsPerMove - 1) / kSlotsPerMove * kSlotsPerMove;
   }
 
-  void ClearSets(int count) {
-    std::memset(sets_, 0, static_cast<std::size_t>(count) * sizeof(Set));
+  // With slots numbered by the prepared reference, the sets from slot 0 on
+  // that are in use: whole moves of one word per set, every slot with more.
+  static constexpr int PreparedCloseUpEnd(int slots) {
+    return kWords == 1 ? RoundUp(slots + 1) : slots + 1;
   }
 
   // Word `w` of the chunk's occurrence set: the chunk's first byte, and each
@@ -299,6 +305,8 @@ class Texts {
   }
 
   int slots_ = 0;
+  // With one word per set, removals close up the sets below this slot.
+  int close_up_end_ = 0;
   int offset_ = 0;
   int scanned_length_;
   Set live_ = AllBits();  // the bits from offset_ on
