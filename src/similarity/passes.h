@@ -11,31 +11,30 @@
 #include <type_traits>
 
 #include "similarity/bit_set.h"
+#include "similarity/pair_filter.h"
 #include "similarity/similarity.h"
 #include "similarity/texts.h"
 
 namespace namescore::scoring {
 
-// One pass with chunks of kChunk bytes, from scan position 1 on. Returns
-// the chunk length of the next pass.
-//
-// Up to the first match every chunk length is looked at in one sweep over
-// the scanned text: ends[l] is where, in the searched text, the chunk of
-// l + 1 bytes that ends at the current scan position ends too. A pass
-// without any match changes nothing, so a shorter pass can only match if
-// this sweep saw chunks of its length: passes that the sweep shows cannot
-// match are skipped (it keeps count of the next two lengths and of single
-// bytes, which is cheaper than keeping all of them).
+// Each pass is called from one place, as one step of TotalWeight, and
+// belongs inlined there: so that the passes flow into each other.
+#define NAMESCORE_ONCE inline __attribute__((always_inline))
+
+// The sweep of a pass up to its first match, without the pair filter (see
+// Pass): the position in the searched text of the first match, with its
+// scan position in `pos`; or -1 when there is none, with the chunk length
+// of the next pass in `next`.
 template <int kChunk, typename Word, int kWords>
-int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
-             int32_t& total_weight) {
+NAMESCORE_ONCE int FirstMatch(const Texts<Word, kWords>& texts, int32_t window,
+                              int& pos, int32_t& next) {
   using Set = BitSet<Word, kWords>;
   Set ends[kChunk] = {};
   // What the sweep saw of the next two lengths and of single bytes.
   Set seen_next = {};
   Set seen_after_next = {};
   Set seen_any = {};
-  int pos = -1;
+  pos = -1;
   for (int i = 0; i < window; ++i) {
     const Set here = texts.PositionsOf(i);
 #pragma GCC unroll 5
@@ -50,15 +49,58 @@ int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
     }
   }
   if (pos < 0) {
-    if (!seen_next.Empty()) return kChunk - 1;
-    if constexpr (kChunk > 3) {
-      if (!seen_after_next.Empty()) return kChunk - 2;
-      return seen_any.Empty() ? 0 : kChunk - 3;
+    if (!seen_next.Empty()) {
+      next = kChunk - 1;
+    } else if constexpr (kChunk > 3) {
+      next = !seen_after_next.Empty() ? kChunk - 2
+             : seen_any.Empty()       ? 0
+                                      : kChunk - 3;
+    } else {
+      next = kChunk > 2 && !seen_any.Empty() ? 1 : 0;
     }
-    return kChunk > 2 && !seen_any.Empty() ? 1 : 0;
+    return -1;
   }
+  return ends[kChunk - 1].Lowest() - (kChunk - 1) - texts.offset();
+}
 
-  int found = ends[kChunk - 1].Lowest() - (kChunk - 1) - texts.offset();
+// One pass with chunks of kChunk bytes, from scan position 1 on. Returns
+// the chunk length of the next pass.
+//
+// While the pair filter holds, only the positions it lets through are
+// tried, in order; a pass without a match leaves the texts, and so the
+// filter, as they were.
+//
+// Otherwise, up to the first match every chunk length is looked at in one
+// sweep over the scanned text: ends[l] is where, in the searched text, the
+// chunk of l + 1 bytes that ends at the current scan position ends too. A
+// pass without any match changes nothing, so a shorter pass can only match
+// if this sweep saw chunks of its length: passes that the sweep shows
+// cannot match are skipped (it keeps count of the next two lengths and of
+// single bytes, which is cheaper than keeping all of them).
+template <int kChunk, typename Word, int kWords>
+NAMESCORE_ONCE int32_t Pass(Texts<Word, kWords>& texts, PairFilter& pairs,
+                            int32_t& window, int32_t& total_weight) {
+  using Set = BitSet<Word, kWords>;
+  int pos = -1;
+  int found = -1;
+  if (pairs.holds) {
+    for (uint64_t candidates = pairs.StartsOf<kChunk>(); candidates != 0;
+         candidates &= candidates - 1) {
+      const int at = __builtin_ctzll(candidates);
+      const Set starts = texts.template Find<kChunk>(at);
+      if (!starts.Empty()) {
+        pos = at;
+        found = starts.Lowest() - texts.offset();
+        break;
+      }
+    }
+    if (found < 0) return kChunk - 1;
+    pairs.holds = false;
+  } else {
+    int32_t next = 0;
+    found = FirstMatch<kChunk>(texts, window, pos, next);
+    if (found < 0) return next;
+  }
   for (;;) {
     texts.Remove(pos, found, kChunk);
     total_weight += kChunk * kChunk;
@@ -82,7 +124,7 @@ int32_t Pass(Texts<Word, kWords>& texts, int32_t& window,
 // bytes, and the scan position is the number of bytes that did not match.
 // Returns the number of matches.
 template <typename Word, int kWords>
-int32_t FinalPass(Texts<Word, kWords>& texts, int32_t window) {
+NAMESCORE_ONCE int32_t FinalPass(Texts<Word, kWords>& texts, int32_t window) {
   const unsigned char* const slots = texts.Scanned();
   const int length = texts.scanned_length();
   int unmatched = 0;
@@ -110,12 +152,22 @@ int32_t TotalWeight(Texts<Word, kWords>& texts, int32_t scan_limit) {
   int32_t total_weight = 0;
   int32_t window = MinInt(scan_limit, texts.scanned_length());
   int32_t chunk_length = MinInt(kMaxChunkLength, window);
+  PairFilter pairs = texts.pair_filter();
+  pairs.Window(window);
   // Every pass hands on a shorter chunk length, so the passes follow in
   // one descending line.
-  if (chunk_length == 5) chunk_length = Pass<5>(texts, window, total_weight);
-  if (chunk_length == 4) chunk_length = Pass<4>(texts, window, total_weight);
-  if (chunk_length == 3) chunk_length = Pass<3>(texts, window, total_weight);
-  if (chunk_length == 2) chunk_length = Pass<2>(texts, window, total_weight);
+  if (chunk_length == 5) {
+    chunk_length = Pass<5>(texts, pairs, window, total_weight);
+  }
+  if (chunk_length == 4) {
+    chunk_length = Pass<4>(texts, pairs, window, total_weight);
+  }
+  if (chunk_length == 3) {
+    chunk_length = Pass<3>(texts, pairs, window, total_weight);
+  }
+  if (chunk_length == 2) {
+    chunk_length = Pass<2>(texts, pairs, window, total_weight);
+  }
   if (chunk_length == 1) total_weight += FinalPass(texts, window);
   return total_weight;
 }
@@ -136,6 +188,8 @@ int32_t WithSetsFor(int searched_length, Score score) {
   }
   return score(uint64_t{}, std::integral_constant<int, 4>());
 }
+
+#undef NAMESCORE_ONCE
 
 }  // namespace namescore::scoring
 

@@ -15,6 +15,13 @@ PreparedReference::PreparedReference(std::string_view reference)
     scanned_slots_[i] = slot;
     sets_[slot].word[i / 64] |= uint64_t{1} << (i % 64);
   }
+  has_pairs_ = slots_ < kPairSlots && length_ <= kPairLength;
+  if (has_pairs_) {
+    for (int i = 0; i + 1 < length_; ++i) {
+      pair_positions_[scanned_slots_[i]][scanned_slots_[i + 1]] |= uint64_t{1}
+                                                                   << i;
+    }
+  }
   // A capital has the slot of its small letter, so that a name is turned
   // into slots without folding it first. Folded bytes are never capitals,
   // so these entries were still free.

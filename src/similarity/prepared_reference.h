@@ -4,9 +4,11 @@
 // Everything of the score that depends on the reference alone, worked out
 // once for a whole run: its folded bytes, a number (slot) for each distinct
 // byte of it, the slot of every byte value, the slots of the reference as a
-// scanned text and the position set of every slot as a searched text. A
-// score then only turns the name into slots or sets, whichever role the
-// name has, and copies what it changes of the reference.
+// scanned text, the position set of every slot as a searched text, and, for
+// a reference of the usual size, where each pair of slots stands side by
+// side. A score then only turns the name into slots or sets, whichever role
+// the name has, and copies what it changes of the reference; the pairs give
+// it the pair filter (pair_filter.h) in the same loop.
 
 #include <cstdint>
 #include <string_view>
@@ -22,6 +24,9 @@ class PreparedReference {
   // reference lacks; and room for reading the sets a few at a time.
   static constexpr int kMaxSlots = 256;
   static constexpr int kSetRoom = kMaxSlots + 4;
+  // Pairs are kept for references of up to 64 bytes with fewer slots.
+  static constexpr int kPairSlots = 32;
+  static constexpr int kPairLength = 64;
 
   // Only the first 255 bytes of `reference` are prepared.
   explicit PreparedReference(std::string_view reference);
@@ -45,6 +50,16 @@ class PreparedReference {
   // for every slot above slots().
   const WideSet& PositionsOf(int slot) const { return sets_[slot]; }
 
+  // Whether PairPositions is known: for references of up to kPairLength
+  // bytes with fewer than kPairSlots slots.
+  bool has_pairs() const { return has_pairs_; }
+
+  // The positions i of the reference that hold slot `first` with slot
+  // `second` at i + 1; 0 when either is slot 0. Only with has_pairs().
+  uint64_t PairPositions(unsigned char first, unsigned char second) const {
+    return pair_positions_[first][second];
+  }
+
  private:
   int length_ = 0;
   int slots_ = 0;
@@ -52,6 +67,8 @@ class PreparedReference {
   unsigned char slot_of_[256] = {};
   unsigned char scanned_slots_[kMaxTextLength] = {};
   WideSet sets_[kSetRoom] = {};
+  bool has_pairs_ = false;
+  uint64_t pair_positions_[kPairSlots][kPairSlots] = {};
 };
 
 }  // namespace namescore::scoring

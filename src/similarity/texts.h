@@ -17,7 +17,8 @@
 //
 // Three ways to build them: from two plain texts (the one-call score), and
 // from a prepared reference with the name in either role, where the
-// reference's part is copied rather than worked out again.
+// reference's part is copied rather than worked out again and the pair
+// filter comes with it.
 
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,7 @@
 
 #include "similarity/bit_set.h"
 #include "similarity/folded_bytes.h"
+#include "similarity/pair_filter.h"
 #include "similarity/prepared_reference.h"
 
 namespace namescore::scoring {
@@ -123,13 +125,22 @@ class Texts {
         scanned_length_(reference.length() - from) {
     std::memset(sets_, 0,
                 static_cast<std::size_t>(close_up_end_) * sizeof(Set));
+    // With the reference's pairs, the pair filter: every pair of the name
+    // adds where the reference holds it.
+    const bool with_pairs = reference.has_pairs();
+    uint64_t pairs = 0;
+    unsigned char previous = 0;
     Word bit = 1;
     for (int q = 0; q < searched_length; ++q) {
-      Word& word = sets_[reference.SlotOf(ByteAt(name, q))].word[q / kWordBits];
+      const unsigned char slot = reference.SlotOf(ByteAt(name, q));
+      Word& word = sets_[slot].word[q / kWordBits];
       word = static_cast<Word>(word | bit);
       bit = static_cast<Word>(bit << 1);
       if (kWords > 1 && bit == 0) bit = 1;
+      if (with_pairs) pairs |= reference.PairPositions(previous, slot);
+      previous = slot;
     }
+    pairs_ = PairFilter{pairs >> from, with_pairs};
     std::memcpy(scanned_, reference.scanned_slots() + from,
                 static_cast<std::size_t>(scanned_length_));
   }
@@ -150,12 +161,33 @@ class Texts {
             window.template Of<Word>(reference.PositionsOf(slot));
       }
     }
-    for (int i = 0; i < scanned_length; ++i) {
-      scanned_[i] = reference.SlotOf(ByteAt(name, i));
+    if (!reference.has_pairs() || scanned_length > 64) {
+      for (int i = 0; i < scanned_length; ++i) {
+        scanned_[i] = reference.SlotOf(ByteAt(name, i));
+      }
+      return;
     }
+    // The pair filter: every pair of the name that the reference holds
+    // from byte `from` on.
+    const uint64_t left = ~uint64_t{0} << from;
+    uint64_t pairs = 0;
+    unsigned char previous = 0;
+    for (int i = 0; i < scanned_length; ++i) {
+      const unsigned char slot = reference.SlotOf(ByteAt(name, i));
+      scanned_[i] = slot;
+      const uint64_t found =
+          (reference.PairPositions(previous, slot) & left) != 0;
+      pairs |= found << i;
+      previous = slot;
+    }
+    pairs_ = PairFilter{pairs >> 1, true};
   }
 
   int scanned_length() const { return scanned_length_; }
+
+  // The pair filter of the texts as they were made; it holds only where
+  // they were made from a prepared reference of the usual size.
+  PairFilter pair_filter() const { return pairs_; }
   int offset() const { return kWords == 1 ? 0 : offset_; }
 
   // Where, plus offset(), the byte at `pos` of the scanned text stands in
@@ -172,7 +204,7 @@ class Texts {
   // empty here, is read but never written, so that a run of bytes that the
   // searched text lacks is no chain through memory.
   bool TakeAny(unsigned char slot) {
-    const int kept = slot != 0 ? slot : kSink;
+    const int kept = slot;
     if constexpr (kWords == 1) {
       const Word word = sets_[slot].word[0];
       sets_[kept].word[0] = static_cast<Word>(word & (word - 1));
@@ -304,6 +336,7 @@ class Texts {
             sets_[chunk[kLater + 1]].DownWord(w, static_cast<int>(kLater) + 1));
   }
 
+  PairFilter pairs_;
   int slots_ = 0;
   // With one word per set, removals close up the sets below this slot.
   int close_up_end_ = 0;
