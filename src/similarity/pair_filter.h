@@ -7,31 +7,46 @@
 // pass jumps from one such position to the next, and a pass without any
 // costs a few shifts. It comes for free with a prepared reference of up to
 // 64 bytes (PreparedReference's pairs, looked up while the name is turned
-// into slots or sets), and holds until the first removal changes the texts.
+// into slots or sets), and follows removals at either end of the searched
+// text; the first removal inside it ends it.
 
 #include <cstdint>
 
 namespace namescore::scoring {
 
 struct PairFilter {
-  // bit i: the pair at scan positions i and i + 1, both inside the window.
+  // bit i: the pair at scan positions i and i + 1 of the whole scanned text.
   uint64_t pairs = 0;
-  // Whether `pairs` is known and the texts are as they were when it was
-  // made.
+  // Whether `pairs` is known and still lets every match through.
   bool holds = false;
 
-  // Only the pairs inside the first `window` bytes; window >= 1.
-  void Window(int32_t window) {
-    if (window - 1 < 64) pairs &= (uint64_t{1} << (window - 1)) - 1;
-  }
-
-  // Where a chunk of kChunk bytes (at least 2) may match.
+  // Where a chunk of kChunk bytes (at least 2) that lies within the first
+  // `window` bytes may match.
   template <int kChunk>
-  uint64_t StartsOf() const {
+  uint64_t StartsOf(int32_t window) const {
     uint64_t starts = pairs;
 #pragma GCC unroll 4
     for (int n = 1; n < kChunk - 1; ++n) starts &= pairs >> n;
-    return starts;
+    const int32_t first_beyond = window - kChunk + 1;
+    return first_beyond >= 64  ? starts
+           : first_beyond <= 0 ? 0
+                               : starts & ((uint64_t{1} << first_beyond) - 1);
+  }
+
+  // Follows the removal of `count` bytes at scan position `pos` and at
+  // position `found` of a searched text of `searched_length` bytes. Pairs
+  // behind the removed bytes move down with them, and the pair that now
+  // joins the bytes on either side may match. A removal inside the searched
+  // text joins two of its bytes as well, a pair that any scan position may
+  // hold: then the filter no longer holds.
+  void Removed(int pos, int found, int count, int searched_length) {
+    if (found != 0 && found + count != searched_length) {
+      holds = false;
+      return;
+    }
+    const uint64_t before = pos == 0 ? 0 : (uint64_t{1} << pos) - 1;
+    pairs = (pairs & before) | ((pairs >> count) & ~before);
+    if (pos != 0) pairs |= uint64_t{1} << (pos - 1);
   }
 };
 

@@ -68,7 +68,8 @@ NAMESCORE_ONCE int FirstMatch(const Texts<Word, kWords>& texts, int32_t window,
 //
 // While the pair filter holds, only the positions it lets through are
 // tried, in order; a pass without a match leaves the texts, and so the
-// filter, as they were.
+// filter, as they were, and a removal at either end of the searched text
+// keeps it.
 //
 // Otherwise, up to the first match every chunk length is looked at in one
 // sweep over the scanned text: ends[l] is where, in the searched text, the
@@ -81,31 +82,42 @@ template <int kChunk, typename Word, int kWords>
 NAMESCORE_ONCE int32_t Pass(Texts<Word, kWords>& texts, PairFilter& pairs,
                             int32_t& window, int32_t& total_weight) {
   using Set = BitSet<Word, kWords>;
-  int pos = -1;
+  int pos = 0;
   int found = -1;
-  if (pairs.holds) {
-    for (uint64_t candidates = pairs.StartsOf<kChunk>(); candidates != 0;
-         candidates &= candidates - 1) {
+  // The first match from scan position `pos` on, as the filter lets
+  // through: true if there is one, with `pos` and `found` set.
+  auto next_candidate = [&] {
+    for (uint64_t candidates = pairs.StartsOf<kChunk>(window) >> pos << pos;
+         candidates != 0; candidates &= candidates - 1) {
       const int at = __builtin_ctzll(candidates);
       const Set starts = texts.template Find<kChunk>(at);
       if (!starts.Empty()) {
         pos = at;
         found = starts.Lowest() - texts.offset();
-        break;
+        return true;
       }
     }
-    if (found < 0) return kChunk - 1;
-    pairs.holds = false;
+    return false;
+  };
+  if (pairs.holds) {
+    if (!next_candidate()) return kChunk - 1;
   } else {
     int32_t next = 0;
     found = FirstMatch<kChunk>(texts, window, pos, next);
     if (found < 0) return next;
   }
   for (;;) {
+    if (pairs.holds) {
+      pairs.Removed(pos, found, kChunk, texts.searched_length());
+    }
     texts.Remove(pos, found, kChunk);
     total_weight += kChunk * kChunk;
     window = MinInt(window, texts.scanned_length());
     if (window < kChunk) return window;
+    if (pairs.holds) {
+      if (!next_candidate()) return kChunk - 1;
+      continue;
+    }
     found = -1;
     for (; pos <= window - kChunk; ++pos) {
       const Set starts = texts.template Find<kChunk>(pos);
@@ -153,7 +165,6 @@ int32_t TotalWeight(Texts<Word, kWords>& texts, int32_t scan_limit) {
   int32_t window = MinInt(scan_limit, texts.scanned_length());
   int32_t chunk_length = MinInt(kMaxChunkLength, window);
   PairFilter pairs = texts.pair_filter();
-  pairs.Window(window);
   // Every pass hands on a shorter chunk length, so the passes follow in
   // one descending line.
   if (chunk_length == 5) {

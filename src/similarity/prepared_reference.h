@@ -43,7 +43,9 @@ class PreparedReference {
   // Slot of the byte value `byte` (any case), 0 if the reference lacks it.
   unsigned char SlotOf(unsigned char byte) const { return slot_of_[byte]; }
 
-  // The slot of each byte of the reference, in order.
+  // The slot of each byte of the reference, in order, and room behind them
+  // for reading whole blocks of kSlotBlock.
+  static constexpr int kSlotBlock = 64;
   const unsigned char* scanned_slots() const { return scanned_slots_; }
 
   // Where the bytes of `slot` stand in the reference; empty for slot 0 and
@@ -65,7 +67,7 @@ class PreparedReference {
   int slots_ = 0;
   char folded_[kMaxTextLength] = {};
   unsigned char slot_of_[256] = {};
-  unsigned char scanned_slots_[kMaxTextLength] = {};
+  unsigned char scanned_slots_[kMaxTextLength + kSlotBlock] = {};
   WideSet sets_[kSetRoom] = {};
   bool has_pairs_ = false;
   uint64_t pair_positions_[kPairSlots][kPairSlots] = {};

@@ -61,7 +61,7 @@ class Texts {
   // Two plain texts; `searched_length` is at most kWords * kWordBits.
   Texts(std::string_view scanned, int scanned_length, std::string_view searched,
         int searched_length)
-      : scanned_length_(scanned_length) {
+      : scanned_length_(scanned_length), searched_length_(searched_length) {
     unsigned char slot_of[256];  // by folded byte
     const Bytes16 zero{};
 #pragma GCC unroll 16
@@ -122,7 +122,8 @@ class Texts {
         std::string_view name, int searched_length)
       : slots_(reference.slots()),
         close_up_end_(PreparedCloseUpEnd(slots_)),
-        scanned_length_(reference.length() - from) {
+        scanned_length_(reference.length() - from),
+        searched_length_(searched_length) {
     std::memset(sets_, 0,
                 static_cast<std::size_t>(close_up_end_) * sizeof(Set));
     // With the reference's pairs, the pair filter: every pair of the name
@@ -141,8 +142,12 @@ class Texts {
       previous = slot;
     }
     pairs_ = PairFilter{pairs >> from, with_pairs};
-    std::memcpy(scanned_, reference.scanned_slots() + from,
-                static_cast<std::size_t>(scanned_length_));
+    // In whole blocks, without a call: the bytes behind the text are carried
+    // along and never read as slots.
+    static_assert(PreparedReference::kSlotBlock == kMoveBlock);
+    for (int i = 0; i < scanned_length_; i += kMoveBlock) {
+      MoveBlock(scanned_ + i, reference.scanned_slots() + from + i);
+    }
   }
 
   // `name` (of which `scanned_length` bytes count) is scanned, the prepared
@@ -152,7 +157,8 @@ class Texts {
         const PreparedReference& reference, int from)
       : slots_(reference.slots()),
         close_up_end_(PreparedCloseUpEnd(slots_)),
-        scanned_length_(scanned_length) {
+        scanned_length_(scanned_length),
+        searched_length_(reference.length() - from) {
 #pragma GCC unroll 4
     for (int w = 0; w < kWords; ++w) {
       const WordWindow window(from + w * kWordBits);
@@ -184,6 +190,7 @@ class Texts {
   }
 
   int scanned_length() const { return scanned_length_; }
+  int searched_length() const { return searched_length_; }
 
   // The pair filter of the texts as they were made; it holds only where
   // they were made from a prepared reference of the usual size.
@@ -259,6 +266,7 @@ class Texts {
       }
     }
     scanned_length_ -= count;
+    searched_length_ -= count;
 
     if (kWords > 1 && searched_pos == 0) {
       offset_ += count;
@@ -342,6 +350,7 @@ class Texts {
   int close_up_end_ = 0;
   int offset_ = 0;
   int scanned_length_;
+  int searched_length_;
   Set live_ = AllBits();  // the bits from offset_ on
   Set sets_[kSink + 1];
   // The slots of the scanned text, and room for moving whole blocks. The
