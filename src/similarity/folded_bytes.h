@@ -87,11 +87,26 @@ inline int CommonChunkBytes(std::string_view scanned, int scanned_length,
   return common / kMaxChunkLength * kMaxChunkLength;
 }
 
-// 20 * weight / base, rounded to nearest with exact halves to even.
+// For every base length b from 1 to 255, ceil(2^32 / b): n / b is then
+// (n * that) >> 32 for every n below 2^32 / 255, which covers 20 times any
+// total weight (at most 5 * 255), without a division.
+struct Reciprocals {
+  uint64_t of[kMaxTextLength + 1];
+  constexpr Reciprocals() : of() {
+    for (uint64_t b = 1; b <= kMaxTextLength; ++b) {
+      of[b] = ((uint64_t{1} << 32) + b - 1) / b;
+    }
+  }
+};
+inline constexpr Reciprocals kReciprocals;
+
+// 20 * weight / base, rounded to nearest with exact halves to even; base
+// from 1 to 255.
 inline int32_t RoundedScore(int32_t total_weight, int32_t base_length) {
   const int32_t scaled = 20 * total_weight;
-  const int32_t quotient = scaled / base_length;
-  const int32_t remainder = scaled % base_length;
+  const int32_t quotient = static_cast<int32_t>(
+      (static_cast<uint64_t>(scaled) * kReciprocals.of[base_length]) >> 32);
+  const int32_t remainder = scaled - quotient * base_length;
   // Without a branch: which way a score rounds cannot be foreseen.
   const int32_t up = (2 * remainder > base_length) |
                      ((2 * remainder == base_length) & (quotient & 1));

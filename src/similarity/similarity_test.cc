@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "similarity/folded_bytes.h"
 #include "similarity/scorer.h"
 #include "support/literal_similarity.h"
 
@@ -142,6 +143,23 @@ TEST(FoldCaseTest, FoldsOnlyLatinAndCyrillicCapitals) {
     EXPECT_EQ(folded, capital ? byte + 0x20 : byte) << byte;
   }
   EXPECT_EQ(FoldCase(std::string("A\0B", 3)), std::string("a\0b", 3));
+}
+
+// The score divides by the base length without a division: every total
+// weight a score can reach, over every base length, rounds as the plain
+// quotient and remainder say.
+TEST(RoundedScoreTest, RoundsHalvesToEvenForEveryWeightAndBase) {
+  for (int32_t base = 1; base <= 255; ++base) {
+    for (int32_t weight = 0; weight <= 5 * base; ++weight) {
+      const int32_t quotient = 20 * weight / base;
+      const int32_t twice_remainder = 2 * (20 * weight % base);
+      const int32_t expected =
+          quotient + (twice_remainder > base ||
+                      (twice_remainder == base && quotient % 2 == 1));
+      ASSERT_EQ(scoring::RoundedScore(weight, base), expected)
+          << "weight=" << weight << " base=" << base;
+    }
+  }
 }
 
 TEST(MinIntTest, TakesTheSmaller) {
