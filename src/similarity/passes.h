@@ -18,7 +18,9 @@
 namespace namescore::scoring {
 
 // Each pass is called from one place, as one step of TotalWeight, and
-// belongs inlined there: so that the passes flow into each other.
+// TotalWeight from one place where the texts are made: inlined there, the
+// texts stay a local object of one function, whose fields the compiler
+// keeps in registers across the passes.
 #define NAMESCORE_ONCE inline __attribute__((always_inline))
 
 // The sweep of a pass up to its first match, without the pair filter (see
@@ -160,7 +162,8 @@ NAMESCORE_ONCE int32_t FinalPass(Texts<Word, kWords>& texts, int32_t window) {
 
 // The passes of the score on `texts`: the total weight of their matches.
 template <typename Word, int kWords>
-int32_t TotalWeight(Texts<Word, kWords>& texts, int32_t scan_limit) {
+NAMESCORE_ONCE int32_t TotalWeight(Texts<Word, kWords>& texts,
+                                   int32_t scan_limit) {
   int32_t total_weight = 0;
   int32_t window = MinInt(scan_limit, texts.scanned_length());
   int32_t chunk_length = MinInt(kMaxChunkLength, window);
