@@ -141,7 +141,8 @@ class Texts {
       if (with_pairs) pairs |= reference.PairPositions(previous, slot);
       previous = slot;
     }
-    pairs_ = PairFilter{pairs >> from, with_pairs};
+    // With the pairs, the reference has at most 64 bytes, so `from` < 64.
+    pairs_ = PairFilter{with_pairs ? pairs >> from : 0, with_pairs};
     // In whole blocks, without a call: the bytes behind the text are carried
     // along and never read as slots.
     static_assert(PreparedReference::kSlotBlock == kMoveBlock);
