@@ -2,10 +2,12 @@
 #define NAMESCORE_SIMILARITY_PASSES_H_
 
 // The passes of the score over working texts (Texts), from chunks of five
-// bytes down to single bytes. Two shortcuts keep them fast: a pass without
-// a match tells which shorter passes cannot match either, so those are
-// skipped (Pass), and the last pass only counts bytes, since a single byte
-// matches wherever it stands (FinalPass).
+// bytes down to single bytes. What keeps them fast: with a pair filter
+// (pair_filter.h) a pass tries only the scan positions it lets through;
+// without one, a pass without a match tells which shorter passes cannot
+// match either, so those are skipped (Pass, FirstMatch); and the last pass
+// only counts bytes, since a single byte matches wherever it stands
+// (FinalPass).
 
 #include <cstdint>
 #include <type_traits>
