@@ -10,7 +10,7 @@
 #include "failure/exception.h"
 #include "failure/io_check.h"
 #include "failure/memory.h"
-#include "similarity/similarity.h"
+#include "similarity/scorer.h"
 
 namespace namescore {
 namespace {
@@ -61,7 +61,8 @@ void ListPhase(Env& env, RunState& state) {
   state.out_file.CreateForWriting();
   IoCheck();
 
-  const std::string_view reference = Trim(state.reference);
+  // The reference is prepared once for every record of the list.
+  const Scorer scorer(Trim(state.reference), state.scan_limit);
   for (;;) {
     const bool at_end = state.in_file.AtEnd();
     IoCheck();
@@ -74,8 +75,7 @@ void ListPhase(Env& env, RunState& state) {
     IoCheck();
     state.out_file.WriteLine(state.record_name);
     IoCheck();
-    const int32_t score =
-        SimilarityScore(reference, Trim(state.record_name), state.scan_limit);
+    const int32_t score = scorer.Score(Trim(state.record_name));
     state.out_file.WriteInteger(score);
     IoCheck();
   }

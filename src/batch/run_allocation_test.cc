@@ -1,11 +1,13 @@
 // The list loop of a run takes no heap memory per record: once the texts of
-// the record have grown to the longest line, the loop allocates nothing.
+// the record have grown to the longest line, the loop allocates nothing. The
+// Scorer that scores the records takes none at all.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "batch/run.h"
 #include "failure/memory.h"
+#include "similarity/scorer.h"
 #include "support/memory_env.h"
 
 namespace namescore {
@@ -70,6 +72,21 @@ TEST(RunAllocationTest, ListLoopAllocatesNothingPerRecord) {
   EXPECT_GT(short_list, 0);
   EXPECT_EQ(AllocationsOfRun(1000), short_list);
   EXPECT_EQ(AllocationsOfRun(20000), short_list);
+}
+
+TEST(RunAllocationTest, ScorerAllocatesNeitherWhenMadeNorWhenScoring) {
+  // References and names on both sides of every role and of the cut.
+  const std::string texts[] = {"", "Anna", "Alexander Petrovich Ivanov",
+                               std::string(100, 'q') + "Ivanov",
+                               std::string(300, 'a')};
+  allocations = 0;
+  SetAllocationHook(CountAllocation);
+  for (const std::string& reference : texts) {
+    const Scorer scorer(reference, 255);
+    for (const std::string& name : texts) scorer.Score(name);
+  }
+  SetAllocationHook(nullptr);
+  EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

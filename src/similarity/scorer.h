@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "similarity/prepared_reference.h"
+
 namespace namescore {
 
-// A reference text prepared once and scored against many names. Holds a
-// copy of what it needs of the reference; allocates nothing, neither when it
-// is made nor when it scores, and may score from several threads at once.
+// A reference text prepared once and scored against many names: the
+// reference is folded, numbered and turned into position sets when the
+// Scorer is made, so that a score only works out the name. Allocates
+// nothing, neither when it is made nor when it scores, and may score from
+// several threads at once. About 19 KiB.
 class Scorer {
  public:
   Scorer(std::string_view reference, int32_t scan_limit);
@@ -18,9 +22,12 @@ class Scorer {
   int32_t Score(std::string_view name) const;
 
  private:
-  static constexpr std::size_t kCounted = 255;
+  // The name is scanned when it is the longer text, the reference when
+  // both are equally long or the reference is longer.
+  int32_t ScoreScanningName(std::string_view name) const;
+  int32_t ScoreScanningReference(std::string_view name) const;
 
-  char reference_[kCounted];
+  scoring::PreparedReference reference_;
   std::size_t reference_length_;  // before the cut: it decides the roles
   int32_t scan_limit_;
 };

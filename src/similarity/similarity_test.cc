@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "similarity/folded_bytes.h"
+#include "similarity/scorer.h"
 #include "support/literal_similarity.h"
 
 namespace namescore {
@@ -17,6 +19,19 @@ const std::string kIvanovUpper = "\xC8\xC2\xC0\xCD\xCE\xC2";  // ИВАНОВ
 const std::string kIvanovLower = "\xE8\xE2\xE0\xED\xEE\xE2";  // иванов
 const std::string kYolkaUpper = "\xA8\xCB\xCA\xC0";           // ЁЛКА
 const std::string kYolkaLower = "\xB8\xEB\xEA\xE0";           // ёлка
+
+// Both forms of the score, the one call and a Scorer made for `first`,
+// give the literal scorer's result.
+void ExpectLiteralScore(const std::string& first, const std::string& second,
+                        int32_t scan_limit) {
+  const int32_t literal =
+      testing_support::LiteralSimilarityScore(first, second, scan_limit);
+  ASSERT_EQ(SimilarityScore(first, second, scan_limit), literal)
+      << "first=" << first << " second=" << second << " limit=" << scan_limit;
+  ASSERT_EQ(Scorer(first, scan_limit).Score(second), literal)
+      << "Scorer: first=" << first << " second=" << second
+      << " limit=" << scan_limit;
+}
 
 struct ScoreCase {
   std::string first;
@@ -31,6 +46,9 @@ TEST_P(SimilarityScoreTest, Scores) {
   const ScoreCase& c = GetParam();
   EXPECT_EQ(SimilarityScore(c.first, c.second, c.scan_limit), c.score)
       << "first=" << c.first << " second=" << c.second
+      << " limit=" << c.scan_limit;
+  EXPECT_EQ(Scorer(c.first, c.scan_limit).Score(c.second), c.score)
+      << "Scorer: first=" << c.first << " second=" << c.second
       << " limit=" << c.scan_limit;
 }
 
@@ -94,12 +112,18 @@ TEST(SimilarityScoreTest, OnlyTheFirst255CharactersCount) {
   second += 'Y';
   EXPECT_EQ(SimilarityScore(first, second, 255), 100);
   EXPECT_EQ(SimilarityScore(first, second, kAny), 100);
+  EXPECT_EQ(Scorer(first, 255).Score(second), 100);
+  EXPECT_EQ(Scorer(second + "Z", kAny).Score(first), 100);
 }
 
 TEST(SimilarityScoreTest, LongerTextIsScannedBeforeTheCut) {
   const std::string first = std::string(10, 'b') + std::string(246, 'a');
   const std::string second(300, 'a');
   EXPECT_EQ(SimilarityScore(first, second, 10), 96);
+  EXPECT_EQ(Scorer(first, 10).Score(second), 96);
+  // The other way round the reference is the longer text and is scanned.
+  EXPECT_EQ(Scorer(second, 10).Score(first),
+            testing_support::LiteralSimilarityScore(second, first, 10));
 }
 
 TEST(SimilarityScoreTest, LargestScanLimitActsAsTheScannedLength) {
@@ -119,6 +143,23 @@ TEST(FoldCaseTest, FoldsOnlyLatinAndCyrillicCapitals) {
     EXPECT_EQ(folded, capital ? byte + 0x20 : byte) << byte;
   }
   EXPECT_EQ(FoldCase(std::string("A\0B", 3)), std::string("a\0b", 3));
+}
+
+// The score divides by the base length without a division: every total
+// weight a score can reach, over every base length, rounds as the plain
+// quotient and remainder say.
+TEST(RoundedScoreTest, RoundsHalvesToEvenForEveryWeightAndBase) {
+  for (int32_t base = 1; base <= 255; ++base) {
+    for (int32_t weight = 0; weight <= 5 * base; ++weight) {
+      const int32_t quotient = 20 * weight / base;
+      const int32_t twice_remainder = 2 * (20 * weight % base);
+      const int32_t expected =
+          quotient + (twice_remainder > base ||
+                      (twice_remainder == base && quotient % 2 == 1));
+      ASSERT_EQ(scoring::RoundedScore(weight, base), expected)
+          << "weight=" << weight << " base=" << base;
+    }
+  }
 }
 
 TEST(MinIntTest, TakesTheSmaller) {
@@ -145,9 +186,7 @@ TEST(SimilarityScoreTest, AgreesWithTheLiteralSteps) {
     const std::string second = text(max_length);
     const int32_t limit =
         limits[random() % (sizeof(limits) / sizeof(limits[0]))];
-    ASSERT_EQ(SimilarityScore(first, second, limit),
-              testing_support::LiteralSimilarityScore(first, second, limit))
-        << "first=" << first << " second=" << second << " limit=" << limit;
+    ASSERT_NO_FATAL_FAILURE(ExpectLiteralScore(first, second, limit));
   }
 }
 
@@ -191,11 +230,7 @@ TEST(SimilarityScoreTest, AgreesWithTheLiteralStepsOnCommonBeginnings) {
           const std::string second =
               (second_upper ? upper(common) : common) + second_tail;
           for (int32_t limit : limits) {
-            ASSERT_EQ(
-                SimilarityScore(first, second, limit),
-                testing_support::LiteralSimilarityScore(first, second, limit))
-                << "first=" << first << " second=" << second
-                << " limit=" << limit;
+            ASSERT_NO_FATAL_FAILURE(ExpectLiteralScore(first, second, limit));
           }
         }
       }
@@ -211,8 +246,14 @@ TEST(SimilarityScoreTest, AgreesWithTheLiteralStepsOnCommonBeginnings) {
 // the step-by-step reference.
 TEST(SimilarityScoreTest, AgreesWithTheLiteralStepsAtEverySetSize) {
   std::mt19937 random(77);
+  std::string every_byte(256, '\0');
+  for (int byte = 0; byte < 256; ++byte) {
+    every_byte[static_cast<std::size_t>(byte)] = static_cast<char>(byte);
+  }
+  // Small alphabets for many matches; every byte value for texts with more
+  // distinct bytes than a short text has positions.
   const std::string alphabets[] = {"ab", "abAB \xC0\xE0\xA8\xB8", "abcdefghij",
-                                   std::string("a\0zZ\xFF\x7F", 6)};
+                                   std::string("a\0zZ\xFF\x7F", 6), every_byte};
   const std::size_t lengths[] = {1,  5,   15,  16,  17,  31,  32,  33,  63, 64,
                                  65, 127, 128, 129, 200, 254, 255, 256, 300};
   const int32_t limits[] = {1, 4, 5, 10, 33, 65, 129, 255, INT_MAX};
@@ -253,12 +294,35 @@ TEST(SimilarityScoreTest, AgreesWithTheLiteralStepsAtEverySetSize) {
                          : random_text(alphabet, second_length);
           const int32_t limit =
               limits[random() % (sizeof(limits) / sizeof(limits[0]))];
-          ASSERT_EQ(
-              SimilarityScore(first, second, limit),
-              testing_support::LiteralSimilarityScore(first, second, limit))
-              << "first=" << first << " second=" << second
-              << " limit=" << limit;
+          ASSERT_NO_FATAL_FAILURE(ExpectLiteralScore(first, second, limit));
         }
+      }
+    }
+  }
+}
+
+// A Scorer keeps nothing of one name for the next: one Scorer per
+// reference scores a whole list of names of both roles, short and long, in
+// an order that moves between them, as the literal scorer does.
+TEST(ScorerTest, ScoresNameAfterNameAsTheLiteralSteps) {
+  std::mt19937 random(1251);
+  const std::string alphabet = "aAbBcC \xC0\xE0\xA8\xB8\0";
+  auto text = [&](std::size_t length) {
+    std::string t(length, ' ');
+    for (char& c : t) c = alphabet[random() % alphabet.size()];
+    return t;
+  };
+  const std::size_t lengths[] = {0, 1, 4, 5, 20, 33, 70, 140, 255, 256, 300};
+  for (std::size_t reference_length : lengths) {
+    const std::string reference = text(reference_length);
+    for (int32_t limit : {INT_MIN, 1, 4, 10, 255, INT_MAX}) {
+      const Scorer scorer(reference, limit);
+      for (int i = 0; i < 200; ++i) {
+        const std::string name = text(lengths[random() % std::size(lengths)]);
+        ASSERT_EQ(scorer.Score(name), testing_support::LiteralSimilarityScore(
+                                          reference, name, limit))
+            << "reference=" << reference << " name=" << name
+            << " limit=" << limit;
       }
     }
   }
