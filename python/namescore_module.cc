@@ -5,6 +5,7 @@
 #include <Python.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +43,45 @@ int32_t ScanLimit(py::handle value) {
   return static_cast<int32_t>(limit);
 }
 
-// The bytes of a str or bytes object. Whatever the bytes point into is held
-// by an owned reference (the object itself, or the bytes it was encoded
-// to), so they stay valid without the GIL for as long as that is kept.
+// Where the bytes of one text are: in `data`, held by the text itself or by
+// `encoded` (the bytes object a str was encoded to), or at `arena_offset`
+// in the arena that the caller gave.
+struct TextBytes {
+  static constexpr size_t kNotInArena = static_cast<size_t>(-1);
+
+  static TextBytes At(const char* data, size_t length) {
+    TextBytes bytes;
+    bytes.data = data;
+    bytes.length = length;
+    return bytes;
+  }
+  static TextBytes InArena(size_t offset, size_t length) {
+    TextBytes bytes;
+    bytes.arena_offset = offset;
+    bytes.length = length;
+    return bytes;
+  }
+  static TextBytes Encoded(py::object encoded) {
+    TextBytes bytes = At(PyBytes_AS_STRING(encoded.ptr()),
+                         static_cast<size_t>(PyBytes_GET_SIZE(encoded.ptr())));
+    bytes.encoded = std::move(encoded);
+    return bytes;
+  }
+
+  const char* data = nullptr;
+  size_t length = 0;
+  size_t arena_offset = kNotInArena;
+  py::object encoded;
+
+  std::string_view In(const std::string& arena) const {
+    return std::string_view(
+        arena_offset == kNotInArena ? data : arena.data() + arena_offset,
+        length);
+  }
+};
+
+// Turns str into bytes with the codec named by `encoding`, strictly, and
+// takes bytes as they are. Only used with the GIL held.
 class Encoder {
  public:
   explicit Encoder(std::string encoding) : encoding_(std::move(encoding)) {}
@@ -53,63 +90,161 @@ class Encoder {
 
   // Raises LookupError for an unknown encoding, and the codec's error for
   // one that does not encode text to bytes.
-  void Check() const { AsciiUnchanged(); }
+  void Check() const { Prepare(); }
 
-  // A new reference that holds the bytes of `text`, and the bytes; raises
-  // TypeError naming `what` for other types and the codec's error
-  // (UnicodeEncodeError, LookupError) for a str it cannot encode.
-  std::pair<py::object, std::string_view> Bytes(py::handle text,
-                                                const char* what) const {
-    if (PyBytes_Check(text.ptr())) {
-      return {
-          py::reinterpret_borrow<py::object>(text),
-          std::string_view(PyBytes_AS_STRING(text.ptr()),
-                           static_cast<size_t>(PyBytes_GET_SIZE(text.ptr())))};
+  // The bytes of `text`: its own for bytes and, where the codec keeps ASCII
+  // as it is, for an ASCII str; else the str encoded, into `arena` where the
+  // codec's table allows. Raises TypeError naming `what` (with `index`, when
+  // not negative) for a text that is neither str nor bytes, and the codec's
+  // error (UnicodeEncodeError) for a str it cannot encode.
+  TextBytes Bytes(PyObject* text, std::string* arena, const char* what,
+                  Py_ssize_t index = -1) const {
+    if (PyBytes_Check(text)) {
+      return TextBytes::At(PyBytes_AS_STRING(text),
+                           static_cast<size_t>(PyBytes_GET_SIZE(text)));
     }
-    if (PyUnicode_Check(text.ptr())) {
-      if (PyUnicode_IS_ASCII(text.ptr()) && AsciiUnchanged()) {
-        Py_ssize_t length = 0;
-        const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &length);
-        if (bytes == nullptr) throw py::error_already_set();
-        return {py::reinterpret_borrow<py::object>(text),
-                std::string_view(bytes, static_cast<size_t>(length))};
+    if (!PyUnicode_Check(text)) {
+      if (index < 0) {
+        PyErr_Format(PyExc_TypeError, "%s must be str or bytes, not %.200s",
+                     what, Py_TYPE(text)->tp_name);
+      } else {
+        PyErr_Format(PyExc_TypeError,
+                     "%s[%zd] must be str or bytes, not %.200s", what, index,
+                     Py_TYPE(text)->tp_name);
       }
-      py::object encoded = Encode(text);
-      return {encoded, std::string_view(PyBytes_AS_STRING(encoded.ptr()),
-                                        static_cast<size_t>(
-                                            PyBytes_GET_SIZE(encoded.ptr())))};
+      throw py::error_already_set();
     }
-    PyErr_Format(PyExc_TypeError, "%s must be str or bytes, not %.200s", what,
-                 Py_TYPE(text.ptr())->tp_name);
-    throw py::error_already_set();
+    Prepare();
+    if (PyUnicode_READY(text) < 0) throw py::error_already_set();
+    const size_t length = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
+    if (ascii_unchanged_ && PyUnicode_IS_ASCII(text)) {
+      return TextBytes::At(static_cast<const char*>(PyUnicode_DATA(text)),
+                           length);
+    }
+    if (table_ && EncodeByTable(text, arena)) {
+      return TextBytes::InArena(arena->size() - length, length);
+    }
+    py::object encoded = py::reinterpret_steal<py::object>(
+        charmap_
+            ? PyUnicode_AsCharmapString(text, charmap_.ptr())
+            : PyUnicode_AsEncodedString(text, encoding_.c_str(), "strict"));
+    if (!encoded) throw py::error_already_set();
+    if (!PyBytes_Check(encoded.ptr())) {
+      PyErr_Format(PyExc_TypeError, "the %s codec did not give bytes",
+                   encoding_.c_str());
+      throw py::error_already_set();
+    }
+    return TextBytes::Encoded(std::move(encoded));
   }
 
  private:
-  py::object Encode(py::handle text) const {
-    py::object encoded = py::reinterpret_steal<py::object>(
-        PyUnicode_AsEncodedString(text.ptr(), encoding_.c_str(), "strict"));
-    if (!encoded) throw py::error_already_set();
-    return encoded;
+  static constexpr int16_t kUnknown = -1;
+  static constexpr int16_t kNoByte = -2;
+
+  // Once: looks the codec up; asks whether it gives every ASCII character as
+  // its own byte; and takes the table of a plain charmap codec of the
+  // standard library (the Windows code pages among them), which encodes
+  // character by character into one byte each, without Python code.
+  void Prepare() const {
+    if (prepared_) return;
+    py::object info = py::module_::import("codecs").attr("lookup")(encoding_);
+    char ascii[128];
+    for (int c = 0; c < 128; ++c) ascii[c] = static_cast<char>(c);
+    py::object probe =
+        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(
+            py::str(ascii, sizeof ascii).ptr(), encoding_.c_str(), "strict"));
+    if (!probe) throw py::error_already_set();
+    const bool ascii_unchanged =
+        PyBytes_Check(probe.ptr()) && PyBytes_GET_SIZE(probe.ptr()) == 128 &&
+        std::string_view(PyBytes_AS_STRING(probe.ptr()), 128) ==
+            std::string_view(ascii, 128);
+    py::object charmap;
+    py::object encode = info.attr("encode");
+    if (py::hasattr(encode, "__self__")) {
+      const std::string module =
+          py::str(py::type::of(encode.attr("__self__")).attr("__module__"));
+      py::dict modules = py::module_::import("sys").attr("modules");
+      if (module.rfind("encodings.", 0) == 0 && modules.contains(module)) {
+        py::object table =
+            py::getattr(modules[module.c_str()], "encoding_table", py::none());
+        if (py::str(py::type::of(table).attr("__name__")).cast<std::string>() ==
+            "EncodingMap") {
+          charmap = table;
+        }
+      }
+    }
+    // The calls above may run Python code and so let another thread
+    // prepare this Encoder meanwhile; nothing below does.
+    if (prepared_) return;
+    ascii_unchanged_ = ascii_unchanged;
+    charmap_ = std::move(charmap);
+    if (charmap_) table_ = std::make_unique<int16_t[]>(0x10000);
+    if (table_) std::fill(table_.get(), table_.get() + 0x10000, kUnknown);
+    prepared_ = true;
   }
 
-  // Whether the codec gives every ASCII character as its own byte, so that
-  // an ASCII str can be scored from its own buffer; asked once.
-  bool AsciiUnchanged() const {
-    if (ascii_unchanged_ < 0) {
-      char ascii[128];
-      for (int c = 0; c < 128; ++c) ascii[c] = static_cast<char>(c);
-      py::str text(ascii, sizeof ascii);
-      py::object encoded = Encode(text);
-      ascii_unchanged_ = PyBytes_GET_SIZE(encoded.ptr()) == 128 &&
-                         std::string_view(PyBytes_AS_STRING(encoded.ptr()),
-                                          128) == std::string_view(ascii, 128);
+  // Appends `text` encoded to `arena` when the table has one byte for every
+  // character of it; else leaves `arena` as it was.
+  bool EncodeByTable(PyObject* text, std::string* arena) const {
+    const int kind = PyUnicode_KIND(text);
+    if (kind == PyUnicode_4BYTE_KIND) return false;
+    const void* data = PyUnicode_DATA(text);
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+    const size_t start = arena->size();
+    arena->resize(start + static_cast<size_t>(length));
+    for (Py_ssize_t i = 0; i < length; ++i) {
+      const Py_UCS4 c = PyUnicode_READ(kind, data, i);
+      int16_t byte = table_[c];
+      if (byte == kUnknown) byte = Learn(c);
+      if (byte < 0) {
+        arena->resize(start);
+        return false;
+      }
+      (*arena)[start + static_cast<size_t>(i)] = static_cast<char>(byte);
     }
-    return ascii_unchanged_ == 1;
+    return true;
+  }
+
+  // The byte that the codec gives for character `c`, or kNoByte when it
+  // gives none or more than one (the whole text then goes to the codec,
+  // which raises its own error).
+  int16_t Learn(Py_UCS4 c) const {
+    py::object one = py::reinterpret_steal<py::object>(
+        PyUnicode_FromOrdinal(static_cast<int>(c)));
+    if (!one) throw py::error_already_set();
+    py::object bytes = py::reinterpret_steal<py::object>(
+        PyUnicode_AsCharmapString(one.ptr(), charmap_.ptr()));
+    int16_t byte = kNoByte;
+    if (!bytes) {
+      PyErr_Clear();
+    } else if (PyBytes_GET_SIZE(bytes.ptr()) == 1) {
+      byte = static_cast<unsigned char>(PyBytes_AS_STRING(bytes.ptr())[0]);
+    }
+    table_[c] = byte;
+    return byte;
   }
 
   std::string encoding_;
-  mutable int ascii_unchanged_ = -1;  // only touched with the GIL held
+  mutable bool prepared_ = false;
+  mutable bool ascii_unchanged_ = false;
+  mutable py::object charmap_;
+  mutable std::unique_ptr<int16_t[]> table_;  // by character up to U+FFFF
 };
+
+// The Encoder of the last encoding that score() was called with, so that a
+// loop of calls looks its codec up once. Shared, since a codec's Python code
+// may let another thread replace it while one uses it; never freed at exit,
+// where it would outlive the interpreter.
+std::shared_ptr<const Encoder> EncoderFor(const std::string& encoding) {
+  static auto* last = new std::shared_ptr<const Encoder>();
+  if (!*last || (*last)->encoding() != encoding) {
+    auto next = std::make_shared<const Encoder>(encoding);
+    next->Check();
+    *last = next;
+    return next;
+  }
+  return *last;
+}
 
 struct ScorerFree {
   void operator()(namescore_scorer* scorer) const {
@@ -122,7 +257,9 @@ class Scorer {
   Scorer(py::object reference, py::object scan_limit, std::string encoding)
       : encoder_(std::move(encoding)), scan_limit_(ScanLimit(scan_limit)) {
     encoder_.Check();
-    auto [holder, bytes] = encoder_.Bytes(reference, "reference");
+    std::string arena;
+    const std::string_view bytes =
+        encoder_.Bytes(reference.ptr(), &arena, "reference").In(arena);
     reference_ = py::bytes(bytes.data(), bytes.size());
     scorer_.reset(
         namescore_scorer_new(bytes.data(), bytes.size(), scan_limit_));
@@ -130,28 +267,32 @@ class Scorer {
   }
 
   int32_t Score(py::object name) const {
-    auto [holder, bytes] = encoder_.Bytes(name, "name");
+    std::string arena;
+    const std::string_view bytes =
+        encoder_.Bytes(name.ptr(), &arena, "name").In(arena);
     return namescore_scorer_score(scorer_.get(), bytes.data(), bytes.size());
   }
 
   // Takes the names in blocks: each block is converted with the GIL held
-  // (every buffer owned by a reference of the block), then scored without
-  // it, so another thread may meanwhile change or drop the names given.
+  // (every buffer held by a reference of the block or in its arena), then
+  // scored without it, so another thread may meanwhile change or drop the
+  // names given.
   py::list ScoreMany(py::object names) const {
     py::iterator items = py::iter(names);
     std::vector<int32_t> scores;
     std::vector<py::object> holders;
     std::vector<const char*> texts;
     std::vector<size_t> lengths;
-    holders.reserve(kBlock);
-    texts.reserve(kBlock);
-    lengths.reserve(kBlock);
+    std::vector<std::pair<size_t, size_t>> in_arena;  // index, offset
+    std::string arena;
     bool more = true;
     while (more) {
       holders.clear();
       texts.clear();
       lengths.clear();
-      while (holders.size() < kBlock) {
+      in_arena.clear();
+      arena.clear();
+      while (texts.size() < kBlock) {
         PyObject* item = PyIter_Next(items.ptr());
         if (item == nullptr) {
           if (PyErr_Occurred()) throw py::error_already_set();
@@ -159,15 +300,24 @@ class Scorer {
           break;
         }
         py::object owned = py::reinterpret_steal<py::object>(item);
-        std::string what =
-            "names[" + std::to_string(scores.size() + holders.size()) + "]";
-        auto [holder, bytes] = encoder_.Bytes(owned, what.c_str());
-        holders.push_back(std::move(holder));
-        texts.push_back(bytes.data());
-        lengths.push_back(bytes.size());
+        TextBytes text = encoder_.Bytes(
+            item, &arena, "names",
+            static_cast<Py_ssize_t>(scores.size() + texts.size()));
+        if (text.arena_offset != TextBytes::kNotInArena) {
+          in_arena.emplace_back(texts.size(), text.arena_offset);
+        } else {
+          holders.push_back(text.encoded ? std::move(text.encoded)
+                                         : std::move(owned));
+        }
+        texts.push_back(text.data);
+        lengths.push_back(text.length);
+      }
+      // The arena has stopped growing: its texts get their addresses now.
+      for (const auto& [index, offset] : in_arena) {
+        texts[index] = arena.data() + offset;
       }
       const size_t done = scores.size();
-      scores.resize(done + holders.size());
+      scores.resize(done + texts.size());
       {
         py::gil_scoped_release unlocked;
         namescore_scorer_score_many(scorer_.get(), texts.data(), lengths.data(),
@@ -196,11 +346,14 @@ class Scorer {
 };
 
 int32_t Score(py::object a, py::object b, py::object scan_limit,
-              std::string encoding) {
+              const std::string& encoding) {
   const int32_t limit = ScanLimit(scan_limit);
-  const Encoder encoder(std::move(encoding));
-  auto [a_holder, a_bytes] = encoder.Bytes(a, "a");
-  auto [b_holder, b_bytes] = encoder.Bytes(b, "b");
+  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  std::string arena;
+  const TextBytes first = encoder->Bytes(a.ptr(), &arena, "a");
+  const TextBytes second = encoder->Bytes(b.ptr(), &arena, "b");
+  const std::string_view a_bytes = first.In(arena);
+  const std::string_view b_bytes = second.In(arena);
   return namescore_score(a_bytes.data(), a_bytes.size(), b_bytes.data(),
                          b_bytes.size(), limit);
 }

@@ -113,6 +113,41 @@ def test_a_character_the_encoding_lacks_raises_unicode_encode_error(call):
     assert "can't encode character" in str(error.value)
 
 
+@pytest.mark.parametrize("encoding", ["cp1251", "cp1252", "cp866", "koi8-r",
+                                      "iso8859-5", "mac-cyrillic", "latin-1",
+                                      "cp437", "utf-8", "utf-16-le", "utf-7"])
+def test_str_scores_as_its_bytes_in_every_encoding(encoding):
+    # Texts of characters the code page has, some with one it lacks.
+    rng = random.Random(encoding)
+    known = [chr(c) for c in range(0x30000) if c in (0x10000, 0x1F600) or
+             (0xD800 > c or c > 0xDFFF) and c % 7 == 0 or c < 0x500]
+    has = [c for c in known if can_encode(c, encoding)]
+    lacks = [c for c in known if not can_encode(c, encoding)]
+    texts = ["".join(rng.choice(has) for _ in range(rng.randrange(0, 12)))
+             for _ in range(400)]
+    scorer = namescore.Scorer(texts[0] + "Ab", 255, encoding)
+    assert scorer.reference == (texts[0] + "Ab").encode(encoding)
+    expected = scorer.score_many([text.encode(encoding) for text in texts])
+    assert scorer.score_many(texts) == expected
+    assert [namescore.score(texts[0] + "Ab", text, encoding=encoding)
+            for text in texts] == expected
+    for lacking in lacks[:: max(1, len(lacks) // 20)]:
+        text = texts[5] + lacking + texts[6]
+        with pytest.raises(UnicodeEncodeError) as codec:
+            text.encode(encoding)
+        with pytest.raises(UnicodeEncodeError) as error:
+            scorer.score_many(texts[:3] + [text])
+        assert str(error.value) == str(codec.value)
+
+
+def can_encode(character, encoding):
+    try:
+        character.encode(encoding)
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
 @pytest.mark.parametrize("value", [1, None, 1.5, bytearray(b"a"),
                                    memoryview(b"a"), ["a"]])
 def test_other_types_raise_type_error(value):
@@ -206,21 +241,27 @@ def test_score_many_keeps_references_right():
         scorer.score_many(names + [None])
     assert [sys.getrefcount(name) for name in names[:3]] == counts
 
+    def calls():
+        scorer.score_many(names)
+        scorer.score_many(iter(names))
+        with pytest.raises(UnicodeEncodeError):
+            scorer.score_many(names + ["中"])
+        for _ in range(10):
+            namescore.Scorer("Иван", 10).score("иван")
+            namescore.score("Иван", "иван", encoding="koi8-r" if _ % 2 else "cp1251")
+
     def used():
         gc.collect()
         return tracemalloc.get_traced_memory()[0]
 
     tracemalloc.start()
     try:
-        scorer.score_many(names)
+        for _ in range(100):   # caches of the interpreter fill up
+            calls()
         before = used()
-        for _ in range(300):
-            scorer.score_many(names)
-            scorer.score_many(iter(names))
-            with pytest.raises(UnicodeEncodeError):
-                scorer.score_many(names + ["中"])
-            namescore.Scorer("Иван", 10).score("иван")
-        assert used() - before < 10000
+        for _ in range(1000):  # a reference kept per call would be >300 KB
+            calls()
+        assert used() - before < 100_000
     finally:
         tracemalloc.stop()
 
