@@ -15,6 +15,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import namescore
@@ -75,10 +76,29 @@ def median_time(function, repeats):
     return statistics.median(times)
 
 
+def threads_speedup(scorer, items, threads, repeats):
+    """How much faster `threads` threads score `threads` copies of `items`
+    than one thread scores them one after another: about `threads` when
+    score_many lets go of the GIL, about 1 when it does not."""
+    def in_threads():
+        workers = [threading.Thread(target=scorer.score_many, args=(items,))
+                   for _ in range(threads)]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join()
+
+    def in_one():
+        for _ in range(threads):
+            scorer.score_many(items)
+
+    return median_time(in_one, repeats) / median_time(in_threads, repeats)
+
+
 def main():
     timing = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 200_000
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 9
     repeats = 5
     print(f"{count} names, {rounds} rounds; ns/name, median over the rounds")
     print(f"{'case':<32}{'C++':>8}{'Python':>9}{'ratio':>8}")
@@ -109,6 +129,9 @@ def main():
                                          for column in zip(*rows))
                 print(f"{label + ', ' + kind:<32}{native:>8.1f}{python:>9.1f}"
                       f"{ratio:>8.2f}")
+        speedup = threads_speedup(namescore.Scorer(LATIN["reference"]),
+                                  names(LATIN, count, seed=13), 4, 3)
+        print(f"4 threads against one: {speedup:.2f} times as fast")
 
 
 if __name__ == "__main__":

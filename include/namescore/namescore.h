@@ -13,7 +13,9 @@
  * Preconditions, which the caller must keep (breaking them is undefined):
  * a pointer may be NULL only together with a length of 0; a length is the
  * number of readable bytes behind its pointer; `count` names and lengths are
- * readable and `count` scores writable in namescore_scorer_score_many.
+ * readable and `count` scores writable in namescore_scorer_score_many; a
+ * scorer is one that namescore_scorer_new made and that is not yet freed
+ * (namescore_scorer_free alone also takes NULL).
  *
  * Failures: namescore_scorer_new returns NULL when memory is exhausted.
  * Nothing else can fail: every other call returns a score from 0 to 100 for
