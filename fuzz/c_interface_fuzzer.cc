@@ -2,11 +2,9 @@
 // single and many scores all equal SimilarityScore on them, and the literal
 // step-by-step scorer for the first name, for any texts and scan limits.
 //
-// Input: a mode byte (bit 0: map bytes onto a few letters, blanks and
-// control bytes, so that chunks match and ends get trimmed often; bit 1: a
-// small scan limit from the next byte instead of a full 32-bit one from the
-// next four), the limit, a length byte pair for the reference, the
-// reference, then up to three names, each a length byte and its bytes.
+// Input: as ParseScoreInput reads it, with bytes that are trimmed among
+// those to map onto; the first text is the reference, the second holds up
+// to two names, each a length byte and its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,42 +13,24 @@
 #include "batch/trim.h"
 #include "fuzz_check.h"
 #include "namescore/namescore.h"
+#include "score_input.h"
 #include "similarity/similarity.h"
 #include "support/literal_similarity.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namescore::fuzzing::Check;
   using namescore::fuzzing::Shown;
-  std::size_t at = 0;
-  auto next_byte = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-
-  const uint8_t mode = next_byte();
-  int32_t scan_limit = 0;
-  if (mode & 2) {
-    scan_limit = next_byte() - 8;
-  } else {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits = bits << 8 | next_byte();
-    scan_limit = static_cast<int32_t>(bits);
-  }
-  std::size_t reference_length = next_byte();
-  reference_length = reference_length << 8 | next_byte();
-
-  std::string texts(reinterpret_cast<const char*>(data) + at, size - at);
-  if (mode & 1) {
-    static constexpr char kBytes[] = {'a',    'A',    'b',  ' ',    '\t',
-                                      '\xC0', '\xE0', '\0', '\x1F', '!'};
-    for (char& c : texts) {
-      c = kBytes[static_cast<unsigned char>(c) % sizeof(kBytes)];
-    }
-  }
-  if (reference_length > texts.size()) reference_length = texts.size();
-  const std::string reference = texts.substr(0, reference_length);
+  static constexpr char kBytes[] = {'a',    'A',    'b',  ' ',    '\t',
+                                    '\xC0', '\xE0', '\0', '\x1F', '!'};
+  const namescore::fuzzing::ScoreInput input =
+      namescore::fuzzing::ParseScoreInput(
+          data, size, std::string_view(kBytes, sizeof(kBytes)));
+  const std::string& reference = input.first;
+  const int32_t scan_limit = input.scan_limit;
   std::vector<std::string> names;
-  for (std::size_t next = reference_length;
-       next < texts.size() && names.size() < 3;) {
-    const std::size_t length = static_cast<unsigned char>(texts[next++]);
-    names.push_back(texts.substr(next, length));
+  for (std::size_t next = 0; next < input.second.size() && names.size() < 2;) {
+    const std::size_t length = static_cast<unsigned char>(input.second[next++]);
+    names.push_back(input.second.substr(next, length));
     next += length;
   }
 
