@@ -278,6 +278,13 @@ class Scorer {
   // scored without it, so another thread may meanwhile change or drop the
   // names given.
   py::list ScoreMany(py::object names) const {
+    if (PyUnicode_Check(names.ptr()) || PyBytes_Check(names.ptr())) {
+      // Its characters would each be scored as a name: surely a mistake.
+      PyErr_Format(PyExc_TypeError,
+                   "names must be an iterable of names, not one %.200s",
+                   Py_TYPE(names.ptr())->tp_name);
+      throw py::error_already_set();
+    }
     py::iterator items = py::iter(names);
     std::vector<int32_t> scores;
     std::vector<py::object> holders;
@@ -384,5 +391,24 @@ PYBIND11_MODULE(namescore, module) {
       .def_property_readonly("reference", &Scorer::reference,
                              "The reference as bytes, as given.")
       .def_property_readonly("scan_limit", &Scorer::scan_limit)
-      .def_property_readonly("encoding", &Scorer::encoding);
+      .def_property_readonly("encoding", &Scorer::encoding)
+      .def("__repr__",
+           [](const Scorer& scorer) {
+             return py::str(
+                        "namescore.Scorer({!r}, scan_limit={}, "
+                        "encoding={!r})")
+                 .format(scorer.reference(), scorer.scan_limit(),
+                         scorer.encoding());
+           })
+      // A Scorer travels (to the workers of a cluster, say) as its
+      // reference bytes, scan limit and encoding.
+      .def(py::pickle(
+          [](const Scorer& scorer) {
+            return py::make_tuple(scorer.reference(), scorer.scan_limit(),
+                                  scorer.encoding());
+          },
+          [](const py::tuple& state) {
+            if (state.size() != 3) throw std::runtime_error("bad Scorer state");
+            return Scorer(state[0], state[1], state[2].cast<std::string>());
+          }));
 }

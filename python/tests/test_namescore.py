@@ -3,6 +3,7 @@ arguments, score_many (iterables, references, threads) and a differential
 against the batch tool."""
 import gc
 import os
+import pickle
 import random
 import subprocess
 import sys
@@ -162,6 +163,9 @@ def test_other_types_raise_type_error(value):
             call()
     with pytest.raises(TypeError):
         scorer.score_many(5)
+    for one_name in ("Ivan", b"Ivan"):
+        with pytest.raises(TypeError, match="names must be an iterable of names"):
+            scorer.score_many(one_name)
 
 
 def test_scan_limit_is_a_32_bit_integer():
@@ -182,6 +186,14 @@ def test_scan_limit_is_a_32_bit_integer():
     for limit in (1.0, "10", None):
         with pytest.raises(TypeError):
             namescore.score("a", "a", limit)
+
+
+def test_a_scorer_pickles_as_its_reference_limit_and_encoding():
+    scorer = namescore.Scorer("École", 7, "cp1252")
+    copy = pickle.loads(pickle.dumps(scorer))
+    assert (copy.reference, copy.scan_limit, copy.encoding) == (b"\xc9cole", 7, "cp1252")
+    assert copy.score_many(["école", "ecole"]) == scorer.score_many(["école", "ecole"])
+    assert repr(copy) == "namescore.Scorer(b'\\xc9cole', scan_limit=7, encoding='cp1252')"
 
 
 def test_an_unknown_encoding_raises_lookup_error():
