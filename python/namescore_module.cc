@@ -73,6 +73,7 @@ struct TextBytes {
   size_t arena_offset = kNotInArena;
   py::object encoded;
 
+  // The bytes; valid while this and the arena live.
   std::string_view In(const std::string& arena) const {
     return std::string_view(
         arena_offset == kNotInArena ? data : arena.data() + arena_offset,
@@ -258,8 +259,8 @@ class Scorer {
       : encoder_(std::move(encoding)), scan_limit_(ScanLimit(scan_limit)) {
     encoder_.Check();
     std::string arena;
-    const std::string_view bytes =
-        encoder_.Bytes(reference.ptr(), &arena, "reference").In(arena);
+    const TextBytes text = encoder_.Bytes(reference.ptr(), &arena, "reference");
+    const std::string_view bytes = text.In(arena);
     reference_ = py::bytes(bytes.data(), bytes.size());
     scorer_.reset(
         namescore_scorer_new(bytes.data(), bytes.size(), scan_limit_));
@@ -268,8 +269,8 @@ class Scorer {
 
   int32_t Score(py::object name) const {
     std::string arena;
-    const std::string_view bytes =
-        encoder_.Bytes(name.ptr(), &arena, "name").In(arena);
+    const TextBytes text = encoder_.Bytes(name.ptr(), &arena, "name");
+    const std::string_view bytes = text.In(arena);
     return namescore_scorer_score(scorer_.get(), bytes.data(), bytes.size());
   }
 
