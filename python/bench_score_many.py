@@ -4,8 +4,8 @@ Generates personal names of 5 to 60 bytes (Latin, or Windows-1251 Cyrillic:
 mixed case, typos, reordered and dropped parts, many near-matches of a
 three-part reference), and in each round times the C++ Scorer on them
 (scorer_timing, the batch run's Trim and Score per name) and score_many on
-the same names as bytes and as str. Prints ns/name both ways and the ratio,
-the median over the rounds. Usage:
+the same names as bytes and as str, each the least of a few repeats.
+Prints ns/name both ways and the ratio, the median over the rounds. Usage:
   bench_score_many.py <scorer_timing> [names] [rounds]
 with the module on PYTHONPATH.
 """
@@ -67,13 +67,15 @@ def names(pools, count, seed):
     return result
 
 
-def median_time(function, repeats):
+def least_time(function, repeats):
+    """The least time of `repeats` calls: the one that other work on the
+    machine disturbed least."""
     times = []
     for _ in range(repeats):
         start = time.perf_counter()
         function()
         times.append(time.perf_counter() - start)
-    return statistics.median(times)
+    return min(times)
 
 
 def threads_speedup(scorer, items, threads, repeats):
@@ -92,7 +94,7 @@ def threads_speedup(scorer, items, threads, repeats):
         for _ in range(threads):
             scorer.score_many(items)
 
-    return median_time(in_one, repeats) / median_time(in_threads, repeats)
+    return least_time(in_one, repeats) / least_time(in_threads, repeats)
 
 
 def main():
@@ -100,7 +102,8 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 200_000
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 9
     repeats = 5
-    print(f"{count} names, {rounds} rounds; ns/name, median over the rounds")
+    print(f"{count} names, {rounds} rounds; ns/name, median over the rounds "
+          f"of the least of {repeats}")
     print(f"{'case':<32}{'C++':>8}{'Python':>9}{'ratio':>8}")
     with tempfile.TemporaryDirectory() as folder:
         for label, pools, scan_limit in [("Latin, limit 255", LATIN, 255),
@@ -121,7 +124,7 @@ def main():
                 native, total = float(out[0]), int(out[1])
                 for kind, items in (("bytes", as_bytes), ("str", texts)):
                     assert sum(scorer.score_many(items)) == total
-                    python = median_time(lambda: scorer.score_many(items),
+                    python = least_time(lambda: scorer.score_many(items),
                                          repeats) * 1e9 / count
                     results[kind].append((native, python, python / native))
             for kind, rows in results.items():

@@ -187,21 +187,35 @@ class Encoder {
   // Appends `text` encoded to `arena` when the table has one byte for every
   // character of it; else leaves `arena` as it was.
   bool EncodeByTable(PyObject* text, std::string* arena) const {
-    const int kind = PyUnicode_KIND(text);
-    if (kind == PyUnicode_4BYTE_KIND) return false;
-    const void* data = PyUnicode_DATA(text);
-    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+    const size_t length = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
     const size_t start = arena->size();
-    arena->resize(start + static_cast<size_t>(length));
-    for (Py_ssize_t i = 0; i < length; ++i) {
-      const Py_UCS4 c = PyUnicode_READ(kind, data, i);
-      int16_t byte = table_[c];
-      if (byte == kUnknown) byte = Learn(c);
-      if (byte < 0) {
-        arena->resize(start);
-        return false;
-      }
-      (*arena)[start + static_cast<size_t>(i)] = static_cast<char>(byte);
+    arena->resize(start + length);
+    char* out = arena->data() + start;
+    bool encoded = false;
+    switch (PyUnicode_KIND(text)) {
+      case PyUnicode_1BYTE_KIND:
+        encoded = EncodeCharacters(PyUnicode_1BYTE_DATA(text), length, out);
+        break;
+      case PyUnicode_2BYTE_KIND:
+        encoded = EncodeCharacters(PyUnicode_2BYTE_DATA(text), length, out);
+        break;
+      default:
+        break;
+    }
+    if (!encoded) arena->resize(start);
+    return encoded;
+  }
+
+  template <typename Character>
+  bool EncodeCharacters(const Character* characters, size_t length,
+                        char* out) const {
+    // A local copy: the stores through `out` may alias the member.
+    const int16_t* const table = table_.get();
+    for (size_t i = 0; i < length; ++i) {
+      int16_t byte = table[characters[i]];
+      if (byte == kUnknown) byte = Learn(characters[i]);
+      if (byte < 0) return false;
+      out[i] = static_cast<char>(byte);
     }
     return true;
   }
@@ -293,6 +307,7 @@ class Scorer {
     std::vector<size_t> lengths;
     std::vector<std::pair<size_t, size_t>> in_arena;  // index, offset
     std::string arena;
+    arena.reserve(kBlock * 32);
     bool more = true;
     while (more) {
       holders.clear();

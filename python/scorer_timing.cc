@@ -1,7 +1,7 @@
 // The C++ side of scripts/bench-python: the time per name of Scorer::Score
 // on the batch run's trimmed texts, for the names of a file (one per line).
 // Usage: scorer_timing <names file> <reference> <scan limit> <repeats>.
-// Prints the median nanoseconds per name over the repeats and the sum of
+// Prints the least nanoseconds per name over the repeats and the sum of
 // the scores, which the Python side compares with its own.
 #include <algorithm>
 #include <chrono>
@@ -51,9 +51,7 @@ int main(int argc, char** argv) {
     times.push_back(elapsed.count() / static_cast<double>(names.size()));
     sum = round_sum;
   }
-  std::nth_element(times.begin(), times.begin() + times.size() / 2,
-                   times.end());
-  std::printf("%.2f %lld\n", times[times.size() / 2],
+  std::printf("%.2f %lld\n", *std::min_element(times.begin(), times.end()),
               static_cast<long long>(sum));
   return 0;
 }
