@@ -5,6 +5,7 @@
 #include <Python.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@ namespace py = pybind11;
 
 namespace {
 
+using namescore::python::Arena;
 using namescore::python::Encoder;
 using namescore::python::TextBytes;
 
@@ -72,7 +74,7 @@ class Scorer {
   Scorer(py::object reference, py::object scan_limit, std::string encoding)
       : encoder_(std::move(encoding)), scan_limit_(ScanLimit(scan_limit)) {
     encoder_.Check();
-    std::string arena;
+    Arena arena;
     const TextBytes text = encoder_.Bytes(reference.ptr(), &arena, "reference");
     const std::string_view bytes = text.In(arena);
     reference_ = py::bytes(bytes.data(), bytes.size());
@@ -82,7 +84,7 @@ class Scorer {
   }
 
   int32_t Score(py::object name) const {
-    std::string arena;
+    Arena arena;
     const TextBytes text = encoder_.Bytes(name.ptr(), &arena, "name");
     const std::string_view bytes = text.In(arena);
     return namescore_scorer_score(scorer_.get(), bytes.data(), bytes.size());
@@ -102,12 +104,15 @@ class Scorer {
     }
     py::iterator items = py::iter(names);
     std::vector<int32_t> scores;
+    // As many as the names say they are, within reason: a hint is no promise.
+    const Py_ssize_t expected = PyObject_LengthHint(names.ptr(), 0);
+    if (expected < 0) throw py::error_already_set();
+    scores.reserve(std::min(static_cast<size_t>(expected), kMostReserved));
     std::vector<py::object> holders;
     std::vector<const char*> texts;
     std::vector<size_t> lengths;
     std::vector<std::pair<size_t, size_t>> in_arena;  // index, offset
-    std::string arena;
-    arena.reserve(kBlock * 32);
+    Arena arena(kBlock * 32);
     bool more = true;
     while (more) {
       holders.clear();
@@ -161,6 +166,7 @@ class Scorer {
 
  private:
   static constexpr size_t kBlock = 4096;
+  static constexpr size_t kMostReserved = size_t{1} << 24;
 
   Encoder encoder_;
   int32_t scan_limit_;
@@ -172,7 +178,7 @@ int32_t Score(py::object a, py::object b, py::object scan_limit,
               const std::string& encoding) {
   const int32_t limit = ScanLimit(scan_limit);
   const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
-  std::string arena;
+  Arena arena;
   const TextBytes first = encoder->Bytes(a.ptr(), &arena, "a");
   const TextBytes second = encoder->Bytes(b.ptr(), &arena, "b");
   const std::string_view a_bytes = first.In(arena);

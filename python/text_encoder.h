@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,39 @@
 namespace namescore::python {
 
 namespace py = pybind11;
+
+// Bytes appended one text after another, not cleared first; the texts move
+// when it grows, so they are found by their offsets.
+class Arena {
+ public:
+  explicit Arena(size_t capacity = 0) { Grow(capacity); }
+
+  const char* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  void Shrink(size_t size) { size_ = size; }
+
+  // Room for `length` more bytes at the end, which are now part of it.
+  char* Append(size_t length) {
+    if (length > capacity_ - size_)
+      Grow(std::max(2 * capacity_, size_ + length));
+    char* end = data_.get() + size_;
+    size_ += length;
+    return end;
+  }
+
+ private:
+  void Grow(size_t capacity) {
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 // Where the bytes of one text are: in `data`, held by the text itself or by
 // `encoded` (the bytes object a str was encoded to), or at `arena_offset`
@@ -50,7 +84,7 @@ struct TextBytes {
   py::object encoded;
 
   // The bytes; valid while this and the arena live.
-  std::string_view In(const std::string& arena) const {
+  std::string_view In(const Arena& arena) const {
     return std::string_view(
         arena_offset == kNotInArena ? data : arena.data() + arena_offset,
         length);
@@ -74,7 +108,7 @@ class Encoder {
   // codec's table allows. Raises TypeError naming `what` (with `index`, when
   // not negative) for a text that is neither str nor bytes, and the codec's
   // error (UnicodeEncodeError) for a str it cannot encode.
-  TextBytes Bytes(PyObject* text, std::string* arena, const char* what,
+  TextBytes Bytes(PyObject* text, Arena* arena, const char* what,
                   Py_ssize_t index = -1) const {
     if (PyBytes_Check(text)) {
       return TextBytes::At(PyBytes_AS_STRING(text),
@@ -162,11 +196,10 @@ class Encoder {
 
   // Appends `text` encoded to `arena` when the table has one byte for every
   // character of it; else leaves `arena` as it was.
-  bool EncodeByTable(PyObject* text, std::string* arena) const {
+  bool EncodeByTable(PyObject* text, Arena* arena) const {
     const size_t length = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
     const size_t start = arena->size();
-    arena->resize(start + length);
-    char* out = arena->data() + start;
+    char* out = arena->Append(length);
     bool encoded = false;
     switch (PyUnicode_KIND(text)) {
       case PyUnicode_1BYTE_KIND:
@@ -178,16 +211,22 @@ class Encoder {
       default:
         break;
     }
-    if (!encoded) arena->resize(start);
+    if (!encoded) arena->Shrink(start);
     return encoded;
   }
 
   template <typename Character>
   bool EncodeCharacters(const Character* characters, size_t length,
                         char* out) const {
-    // A local copy: the stores through `out` may alias the member.
+    // The common case, every byte known, in a loop that calls nothing.
     const int16_t* const table = table_.get();
-    for (size_t i = 0; i < length; ++i) {
+    size_t i = 0;
+    for (; i < length; ++i) {
+      const int16_t byte = table[characters[i]];
+      if (byte < 0) break;
+      out[i] = static_cast<char>(byte);
+    }
+    for (; i < length; ++i) {
       int16_t byte = table[characters[i]];
       if (byte == kUnknown) byte = Learn(characters[i]);
       if (byte < 0) return false;
