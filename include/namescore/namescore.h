@@ -1,0 +1,78 @@
+/* namescore: the similarity score of the namescore batch tool, for other
+ * programs.
+ *
+ * The score says how much of one text is found again in another, as an
+ * integer from 0 to 100. Texts are byte strings of any length; every byte
+ * value, the zero byte included, is an ordinary character, and no character
+ * set is converted. Case is ignored for A-Z and for the Windows-1251 capitals
+ * 0xC0-0xDF. Each function scores exactly as the batch run does: both texts
+ * are first trimmed of the bytes 0-32 at their start and their end, and only
+ * the first 255 bytes of what is left count. The first text (the reference)
+ * is scanned when both are equally long, so the order of the two matters.
+ *
+ * Preconditions, which the caller must keep (breaking them is undefined):
+ * a pointer may be NULL only together with a length of 0; a length is the
+ * number of readable bytes behind its pointer; `count` names and lengths are
+ * readable and `count` scores writable in namescore_scorer_score_many; a
+ * scorer is one that namescore_scorer_new made and that is not yet freed
+ * (namescore_scorer_free alone also takes NULL).
+ *
+ * Failures: namescore_scorer_new returns NULL when memory is exhausted.
+ * Nothing else can fail: every other call returns a score from 0 to 100 for
+ * any texts and any scan limit (a scan limit of 0 or less scores 0). No
+ * function reads the locale or the environment, prints anything or throws.
+ *
+ * Threads: every function may be called from any number of threads at once;
+ * a scorer may be used by several threads at once, and must not be used
+ * while or after it is freed.
+ *
+ * Stability: this interface keeps its names, types and meanings for every
+ * release with the same major version (the SONAME libnamescore.so.1 for
+ * version 1), and a score never changes within a major version. Symbols are
+ * versioned (NAMESCORE_1); later minor versions only add functions. */
+#ifndef NAMESCORE_NAMESCORE_H_
+#define NAMESCORE_NAMESCORE_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The score of text `a` (the reference) and text `b`, scanning chunks from
+ * within the first `scan_limit` bytes of the longer text. */
+int32_t namescore_score(const char* a, size_t a_len, const char* b,
+                        size_t b_len, int32_t scan_limit);
+
+/* A reference prepared once for scoring many names; opaque. */
+typedef struct namescore_scorer namescore_scorer;
+
+/* A scorer for `reference` (copied: the caller's bytes may change or go
+ * right after the call) and `scan_limit`, or NULL when memory is exhausted.
+ * Free it with namescore_scorer_free. */
+namescore_scorer* namescore_scorer_new(const char* reference, size_t len,
+                                       int32_t scan_limit);
+
+/* Exactly namescore_score(reference, len, name, name_len, scan_limit) for
+ * the scorer's reference and scan limit; allocates nothing. */
+int32_t namescore_scorer_score(const namescore_scorer* scorer, const char* name,
+                               size_t len);
+
+/* scores[i] = namescore_scorer_score(scorer, names[i], lens[i]) for every i
+ * below `count`; allocates nothing. */
+void namescore_scorer_score_many(const namescore_scorer* scorer,
+                                 const char* const* names, const size_t* lens,
+                                 size_t count, int32_t* scores);
+
+/* Frees a scorer made by namescore_scorer_new; NULL is ignored. */
+void namescore_scorer_free(namescore_scorer* scorer);
+
+/* The library's version, "major.minor.patch"; a static string. */
+const char* namescore_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* NAMESCORE_NAMESCORE_H_ */

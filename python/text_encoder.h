@@ -1,0 +1,266 @@
+#ifndef NAMESCORE_PYTHON_TEXT_ENCODER_H_
+#define NAMESCORE_PYTHON_TEXT_ENCODER_H_
+
+// str and bytes to the bytes that are scored: bytes as they are, str
+// encoded strictly with a codec, from the objects' own buffers or an arena
+// wherever that gives the codec's bytes exactly.
+#include <Python.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace namescore::python {
+
+namespace py = pybind11;
+
+// Bytes appended one text after another, not cleared first; the texts move
+// when it grows, so they are found by their offsets.
+class Arena {
+ public:
+  explicit Arena(size_t capacity = 0) { Grow(capacity); }
+
+  const char* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  void Shrink(size_t size) { size_ = size; }
+
+  // Room for `length` more bytes at the end, which are now part of it.
+  char* Append(size_t length) {
+    if (length > capacity_ - size_)
+      Grow(std::max(2 * capacity_, size_ + length));
+    char* end = data_.get() + size_;
+    size_ += length;
+    return end;
+  }
+
+ private:
+  void Grow(size_t capacity) {
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Where the bytes of one text are: in `data`, held by the text itself or by
+// `encoded` (the bytes object a str was encoded to), or at `arena_offset`
+// in the arena that the caller gave.
+struct TextBytes {
+  static constexpr size_t kNotInArena = static_cast<size_t>(-1);
+
+  static TextBytes At(const char* data, size_t length) {
+    TextBytes bytes;
+    bytes.data = data;
+    bytes.length = length;
+    return bytes;
+  }
+  static TextBytes InArena(size_t offset, size_t length) {
+    TextBytes bytes;
+    bytes.arena_offset = offset;
+    bytes.length = length;
+    return bytes;
+  }
+  static TextBytes Encoded(py::object encoded) {
+    TextBytes bytes = At(PyBytes_AS_STRING(encoded.ptr()),
+                         static_cast<size_t>(PyBytes_GET_SIZE(encoded.ptr())));
+    bytes.encoded = std::move(encoded);
+    return bytes;
+  }
+
+  const char* data = nullptr;
+  size_t length = 0;
+  size_t arena_offset = kNotInArena;
+  py::object encoded;
+
+  // The bytes; valid while this and the arena live.
+  std::string_view In(const Arena& arena) const {
+    return std::string_view(
+        arena_offset == kNotInArena ? data : arena.data() + arena_offset,
+        length);
+  }
+};
+
+// Turns str into bytes with the codec named by `encoding`, strictly, and
+// takes bytes as they are. Only used with the GIL held.
+class Encoder {
+ public:
+  explicit Encoder(std::string encoding) : encoding_(std::move(encoding)) {}
+
+  const std::string& encoding() const { return encoding_; }
+
+  // Raises LookupError for an unknown encoding, and the codec's error for
+  // one that does not encode text to bytes.
+  void Check() const { Prepare(); }
+
+  // The bytes of `text`: its own for bytes and, where the codec keeps ASCII
+  // as it is, for an ASCII str; else the str encoded, into `arena` where the
+  // codec's table allows. Raises TypeError naming `what` (with `index`, when
+  // not negative) for a text that is neither str nor bytes, and the codec's
+  // error (UnicodeEncodeError) for a str it cannot encode.
+  TextBytes Bytes(PyObject* text, Arena* arena, const char* what,
+                  Py_ssize_t index = -1) const {
+    if (PyBytes_Check(text)) {
+      return TextBytes::At(PyBytes_AS_STRING(text),
+                           static_cast<size_t>(PyBytes_GET_SIZE(text)));
+    }
+    if (!PyUnicode_Check(text)) {
+      if (index < 0) {
+        PyErr_Format(PyExc_TypeError, "%s must be str or bytes, not %.200s",
+                     what, Py_TYPE(text)->tp_name);
+      } else {
+        PyErr_Format(PyExc_TypeError,
+                     "%s[%zd] must be str or bytes, not %.200s", what, index,
+                     Py_TYPE(text)->tp_name);
+      }
+      throw py::error_already_set();
+    }
+    Prepare();
+    if (PyUnicode_READY(text) < 0) throw py::error_already_set();
+    const size_t length = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
+    if (ascii_unchanged_ && PyUnicode_IS_ASCII(text)) {
+      return TextBytes::At(static_cast<const char*>(PyUnicode_DATA(text)),
+                           length);
+    }
+    if (table_ && EncodeByTable(text, arena)) {
+      return TextBytes::InArena(arena->size() - length, length);
+    }
+    py::object encoded = py::reinterpret_steal<py::object>(
+        charmap_
+            ? PyUnicode_AsCharmapString(text, charmap_.ptr())
+            : PyUnicode_AsEncodedString(text, encoding_.c_str(), "strict"));
+    if (!encoded) throw py::error_already_set();
+    if (!PyBytes_Check(encoded.ptr())) {
+      PyErr_Format(PyExc_TypeError, "the %s codec did not give bytes",
+                   encoding_.c_str());
+      throw py::error_already_set();
+    }
+    return TextBytes::Encoded(std::move(encoded));
+  }
+
+ private:
+  static constexpr int16_t kUnknown = -1;
+  static constexpr int16_t kNoByte = -2;
+
+  // Once: looks the codec up; asks whether it gives every ASCII character as
+  // its own byte; and takes the table of a plain charmap codec of the
+  // standard library (the Windows code pages among them), which encodes
+  // character by character into one byte each, without Python code.
+  void Prepare() const {
+    if (prepared_) return;
+    py::object info = py::module_::import("codecs").attr("lookup")(encoding_);
+    char ascii[128];
+    for (int c = 0; c < 128; ++c) ascii[c] = static_cast<char>(c);
+    py::object probe =
+        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(
+            py::str(ascii, sizeof ascii).ptr(), encoding_.c_str(), "strict"));
+    if (!probe) throw py::error_already_set();
+    const bool ascii_unchanged =
+        PyBytes_Check(probe.ptr()) && PyBytes_GET_SIZE(probe.ptr()) == 128 &&
+        std::string_view(PyBytes_AS_STRING(probe.ptr()), 128) ==
+            std::string_view(ascii, 128);
+    py::object charmap;
+    py::object encode = info.attr("encode");
+    if (py::hasattr(encode, "__self__")) {
+      const std::string module =
+          py::str(py::type::of(encode.attr("__self__")).attr("__module__"));
+      py::dict modules = py::module_::import("sys").attr("modules");
+      if (module.rfind("encodings.", 0) == 0 && modules.contains(module)) {
+        py::object table =
+            py::getattr(modules[module.c_str()], "encoding_table", py::none());
+        if (py::str(py::type::of(table).attr("__name__")).cast<std::string>() ==
+            "EncodingMap") {
+          charmap = table;
+        }
+      }
+    }
+    // The calls above may run Python code and so let another thread
+    // prepare this Encoder meanwhile; nothing below does.
+    if (prepared_) return;
+    ascii_unchanged_ = ascii_unchanged;
+    charmap_ = std::move(charmap);
+    if (charmap_) table_ = std::make_unique<int16_t[]>(0x10000);
+    if (table_) std::fill(table_.get(), table_.get() + 0x10000, kUnknown);
+    prepared_ = true;
+  }
+
+  // Appends `text` encoded to `arena` when the table has one byte for every
+  // character of it; else leaves `arena` as it was.
+  bool EncodeByTable(PyObject* text, Arena* arena) const {
+    const size_t length = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
+    const size_t start = arena->size();
+    char* out = arena->Append(length);
+    bool encoded = false;
+    switch (PyUnicode_KIND(text)) {
+      case PyUnicode_1BYTE_KIND:
+        encoded = EncodeCharacters(PyUnicode_1BYTE_DATA(text), length, out);
+        break;
+      case PyUnicode_2BYTE_KIND:
+        encoded = EncodeCharacters(PyUnicode_2BYTE_DATA(text), length, out);
+        break;
+      default:
+        break;
+    }
+    if (!encoded) arena->Shrink(start);
+    return encoded;
+  }
+
+  template <typename Character>
+  bool EncodeCharacters(const Character* characters, size_t length,
+                        char* out) const {
+    // The common case, every byte known, in a loop that calls nothing.
+    const int16_t* const table = table_.get();
+    size_t i = 0;
+    for (; i < length; ++i) {
+      const int16_t byte = table[characters[i]];
+      if (byte < 0) break;
+      out[i] = static_cast<char>(byte);
+    }
+    for (; i < length; ++i) {
+      int16_t byte = table[characters[i]];
+      if (byte == kUnknown) byte = Learn(characters[i]);
+      if (byte < 0) return false;
+      out[i] = static_cast<char>(byte);
+    }
+    return true;
+  }
+
+  // The byte that the codec gives for character `c`, or kNoByte when it
+  // gives none or more than one (the whole text then goes to the codec,
+  // which raises its own error).
+  int16_t Learn(Py_UCS4 c) const {
+    py::object one = py::reinterpret_steal<py::object>(
+        PyUnicode_FromOrdinal(static_cast<int>(c)));
+    if (!one) throw py::error_already_set();
+    py::object bytes = py::reinterpret_steal<py::object>(
+        PyUnicode_AsCharmapString(one.ptr(), charmap_.ptr()));
+    int16_t byte = kNoByte;
+    if (!bytes) {
+      PyErr_Clear();
+    } else if (PyBytes_GET_SIZE(bytes.ptr()) == 1) {
+      byte = static_cast<unsigned char>(PyBytes_AS_STRING(bytes.ptr())[0]);
+    }
+    table_[c] = byte;
+    return byte;
+  }
+
+  std::string encoding_;
+  mutable bool prepared_ = false;
+  mutable bool ascii_unchanged_ = false;
+  mutable py::object charmap_;
+  mutable std::unique_ptr<int16_t[]> table_;  // by character up to U+FFFF
+};
+
+}  // namespace namescore::python
+
+#endif  // NAMESCORE_PYTHON_TEXT_ENCODER_H_

@@ -1,0 +1,109 @@
+/* A program that uses the installed namescore library: scores each line of
+ * standard input (LF ends a line, CR is dropped) against the reference given
+ * as its first argument, with the scan limit given as its second, and
+ * prints one score per line. Every score is taken three ways (the one-shot
+ * call, a scorer, a scorer over the whole list), which must agree.
+ * `consumer --version` prints the library's version. */
+#include <namescore/namescore.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+struct lines {
+  char** texts;
+  size_t* lengths;
+  size_t count;
+};
+
+static void* grown(void* block, size_t size) {
+  void* bigger = realloc(block, size);
+  if (bigger == NULL) {
+    fputs("consumer: out of memory\n", stderr);
+    exit(2);
+  }
+  return bigger;
+}
+
+static void add_line(struct lines* lines, const char* text, size_t length) {
+  char* copy = (char*)grown(NULL, length + 1);
+  memcpy(copy, text, length);
+  lines->texts =
+      (char**)grown(lines->texts, (lines->count + 1) * sizeof(char*));
+  lines->lengths =
+      (size_t*)grown(lines->lengths, (lines->count + 1) * sizeof(size_t));
+  lines->texts[lines->count] = copy;
+  lines->lengths[lines->count] = length;
+  ++lines->count;
+}
+
+static struct lines read_lines(FILE* in) {
+  struct lines lines = {NULL, NULL, 0};
+  char* line = NULL;
+  size_t length = 0;
+  size_t capacity = 0;
+  int c;
+  int pending = 0;
+  while ((c = getc(in)) != EOF) {
+    pending = 1;
+    if (c == '\n') {
+      add_line(&lines, line, length);
+      length = 0;
+      pending = 0;
+    } else if (c != '\r') {
+      if (length == capacity) {
+        capacity = capacity * 2 + 64;
+        line = (char*)grown(line, capacity);
+      }
+      line[length++] = (char)c;
+    }
+  }
+  if (pending) add_line(&lines, line, length);
+  free(line);
+  return lines;
+}
+
+int main(int argc, char** argv) {
+  struct lines names;
+  namescore_scorer* scorer;
+  int32_t* scores;
+  size_t i;
+  int status = 0;
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    puts(namescore_version());
+    return 0;
+  }
+  if (argc != 3) {
+    fputs("usage: consumer <reference> <scan limit> < names\n", stderr);
+    return 2;
+  }
+  names = read_lines(stdin);
+  scorer = namescore_scorer_new(argv[1], strlen(argv[1]),
+                                (int32_t)strtol(argv[2], NULL, 10));
+  scores = (int32_t*)grown(NULL, (names.count + 1) * sizeof(int32_t));
+  if (scorer == NULL) {
+    fputs("consumer: out of memory\n", stderr);
+    return 2;
+  }
+  namescore_scorer_score_many(scorer, (const char* const*)names.texts,
+                              names.lengths, names.count, scores);
+  for (i = 0; i < names.count; ++i) {
+    int32_t once =
+        namescore_score(argv[1], strlen(argv[1]), names.texts[i],
+                        names.lengths[i], (int32_t)strtol(argv[2], NULL, 10));
+    int32_t prepared =
+        namescore_scorer_score(scorer, names.texts[i], names.lengths[i]);
+    if (once != scores[i] || prepared != scores[i]) {
+      fprintf(stderr, "consumer: line %lu scores %ld, %ld and %ld\n",
+              (unsigned long)(i + 1), (long)once, (long)prepared,
+              (long)scores[i]);
+      status = 1;
+    }
+    printf("%ld\n", (long)scores[i]);
+    free(names.texts[i]);
+  }
+  namescore_scorer_free(scorer);
+  free(scores);
+  free(names.texts);
+  free(names.lengths);
+  return status;
+}
