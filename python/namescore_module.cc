@@ -63,6 +63,30 @@ std::shared_ptr<const Encoder> EncoderFor(const std::string& encoding) {
   return *last;
 }
 
+// The item at `*index` of a list or tuple, a new reference, and the index
+// moved on; nullptr at the end. The size is read anew each time, as the
+// list's own iterator does, so a list changed meanwhile is read as that
+// iterator would read it. The object a few items ahead is fetched into the
+// cache meanwhile: with many names, waiting for memory costs more than
+// converting them.
+PyObject* NextIndexed(PyObject* sequence, Py_ssize_t* index) {
+  constexpr Py_ssize_t kAhead = 8;
+  const bool list = PyList_CheckExact(sequence);
+  const Py_ssize_t size =
+      list ? PyList_GET_SIZE(sequence) : PyTuple_GET_SIZE(sequence);
+  if (*index >= size) return nullptr;
+  PyObject* const* items =
+      list ? &PyList_GET_ITEM(sequence, 0) : &PyTuple_GET_ITEM(sequence, 0);
+  if (*index + kAhead < size) {
+    const char* ahead = reinterpret_cast<const char*>(items[*index + kAhead]);
+    __builtin_prefetch(ahead);
+    __builtin_prefetch(ahead + 64);
+  }
+  PyObject* item = items[(*index)++];
+  Py_INCREF(item);
+  return item;
+}
+
 struct ScorerFree {
   void operator()(namescore_scorer* scorer) const {
     namescore_scorer_free(scorer);
@@ -102,7 +126,13 @@ class Scorer {
                    Py_TYPE(names.ptr())->tp_name);
       throw py::error_already_set();
     }
-    py::iterator items = py::iter(names);
+    // A list or tuple is read by index, as its iterator would read it (the
+    // size read anew for every item), so that the items ahead can be
+    // fetched into the cache while one is converted.
+    const bool indexed =
+        PyList_CheckExact(names.ptr()) || PyTuple_CheckExact(names.ptr());
+    py::object items = indexed ? names : py::iter(names);
+    Py_ssize_t next_index = 0;
     std::vector<int32_t> scores;
     // As many as the names say they are, within reason: a hint is no promise.
     const Py_ssize_t expected = PyObject_LengthHint(names.ptr(), 0);
@@ -112,6 +142,9 @@ class Scorer {
     std::vector<const char*> texts;
     std::vector<size_t> lengths;
     std::vector<std::pair<size_t, size_t>> in_arena;  // index, offset
+    holders.reserve(kBlock);
+    texts.reserve(kBlock);
+    lengths.reserve(kBlock);
     Arena arena(kBlock * 32);
     bool more = true;
     while (more) {
@@ -121,7 +154,8 @@ class Scorer {
       in_arena.clear();
       arena.clear();
       while (texts.size() < kBlock) {
-        PyObject* item = PyIter_Next(items.ptr());
+        PyObject* item = indexed ? NextIndexed(items.ptr(), &next_index)
+                                 : PyIter_Next(items.ptr());
         if (item == nullptr) {
           if (PyErr_Occurred()) throw py::error_already_set();
           more = false;

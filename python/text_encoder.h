@@ -91,6 +91,18 @@ struct TextBytes {
   }
 };
 
+// Sixteen bytes of characters of one size, as one vector.
+template <typename Character>
+struct SixteenBytesOf;
+template <>
+struct SixteenBytesOf<Py_UCS1> {
+  using Type = Py_UCS1 __attribute__((vector_size(16)));
+};
+template <>
+struct SixteenBytesOf<Py_UCS2> {
+  using Type = Py_UCS2 __attribute__((vector_size(16)));
+};
+
 // Turns str into bytes with the codec named by `encoding`, strictly, and
 // takes bytes as they are. Only used with the GIL held.
 class Encoder {
@@ -125,7 +137,7 @@ class Encoder {
       }
       throw py::error_already_set();
     }
-    Prepare();
+    if (!prepared_) Prepare();
     if (PyUnicode_READY(text) < 0) throw py::error_already_set();
     const size_t length = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
     if (ascii_unchanged_ && PyUnicode_IS_ASCII(text)) {
@@ -152,6 +164,14 @@ class Encoder {
   static constexpr int16_t kUnknown = -1;
   static constexpr int16_t kNoByte = -2;
 
+  // Characters first .. first + length - 1, given as the bytes byte .. byte
+  // + length - 1.
+  struct Run {
+    uint32_t first = 0;
+    uint32_t length = 0;
+    uint32_t byte = 0;
+  };
+
   // Once: looks the codec up; asks whether it gives every ASCII character as
   // its own byte; and takes the table of a plain charmap codec of the
   // standard library (the Windows code pages among them), which encodes
@@ -170,6 +190,7 @@ class Encoder {
         std::string_view(PyBytes_AS_STRING(probe.ptr()), 128) ==
             std::string_view(ascii, 128);
     py::object charmap;
+    py::object decoding;
     py::object encode = info.attr("encode");
     if (py::hasattr(encode, "__self__")) {
       const std::string module =
@@ -181,6 +202,8 @@ class Encoder {
         if (py::str(py::type::of(table).attr("__name__")).cast<std::string>() ==
             "EncodingMap") {
           charmap = table;
+          decoding = py::getattr(modules[module.c_str()], "decoding_table",
+                                 py::none());
         }
       }
     }
@@ -191,7 +214,41 @@ class Encoder {
     charmap_ = std::move(charmap);
     if (charmap_) table_ = std::make_unique<int16_t[]>(0x10000);
     if (table_) std::fill(table_.get(), table_.get() + 0x10000, kUnknown);
+    if (table_ && ascii_unchanged_) run_ = FindRun(decoding);
     prepared_ = true;
+  }
+
+  // The longest run of characters beyond ASCII that the codec gives as
+  // consecutive bytes (U+0410-U+044F as 0xC0-0xFF in Windows-1251), as the
+  // codec's own decoding table suggests and each of its characters confirms;
+  // empty if there is none.
+  Run FindRun(const py::object& decoding) const {
+    Run best;
+    if (!decoding || !PyUnicode_Check(decoding.ptr()) ||
+        PyUnicode_READY(decoding.ptr()) < 0 ||
+        PyUnicode_GET_LENGTH(decoding.ptr()) != 256) {
+      PyErr_Clear();
+      return best;
+    }
+    auto decoded = [&decoding](int byte) {
+      return static_cast<uint32_t>(PyUnicode_READ_CHAR(decoding.ptr(), byte));
+    };
+    for (int start = 0x80; start < 256;) {
+      int end = start + 1;
+      while (end < 256 && decoded(end) == decoded(start) + (end - start)) ++end;
+      if (end - start > static_cast<int>(best.length)) {
+        best = Run{decoded(start), static_cast<uint32_t>(end - start),
+                   static_cast<uint32_t>(start)};
+      }
+      start = end;
+    }
+    if (best.length < 16 || best.first + best.length > 0x10000) return Run{};
+    for (uint32_t k = 0; k < best.length; ++k) {
+      if (Learn(best.first + k) != static_cast<int16_t>(best.byte + k)) {
+        return Run{};
+      }
+    }
+    return best;
   }
 
   // Appends `text` encoded to `arena` when the table has one byte for every
@@ -215,18 +272,56 @@ class Encoder {
     return encoded;
   }
 
+  // Encodes the text from its start while each 16 bytes of it are ASCII or
+  // in the run, 16 bytes at a time; returns how many characters it did.
+  template <typename Character>
+  size_t EncodeByRun(const Character* characters, size_t length,
+                     char* out) const {
+    using Characters = typename SixteenBytesOf<Character>::Type;
+    constexpr size_t kLanes = 16 / sizeof(Character);
+    constexpr uint32_t kMost = (uint32_t{1} << (8 * sizeof(Character))) - 1;
+    if (run_.length == 0 || run_.first + run_.length - 1 > kMost) return 0;
+    const auto first = static_cast<Character>(run_.first);
+    const auto run_length = static_cast<Character>(run_.length);
+    const auto shift = static_cast<Character>(run_.byte - run_.first);
+    size_t i = 0;
+    for (; i + kLanes <= length; i += kLanes) {
+      Characters text;
+      std::memcpy(&text, characters + i, sizeof text);
+      const auto ascii = reinterpret_cast<Characters>(text < 0x80);
+      const auto in_run = reinterpret_cast<Characters>(
+          static_cast<Characters>(text - first) < run_length);
+      const Characters either = ascii | in_run;
+      uint64_t known[2];
+      std::memcpy(known, &either, sizeof known);
+      if ((known[0] & known[1]) != ~uint64_t{0}) break;
+      const Characters bytes =
+          (text & ascii) | (static_cast<Characters>(text + shift) & in_run);
+      if constexpr (sizeof(Character) == 1) {
+        std::memcpy(out + i, &bytes, kLanes);
+      } else {
+        using Bytes = uint8_t __attribute__((vector_size(16 / 2)));
+        const Bytes narrow = __builtin_convertvector(bytes, Bytes);
+        std::memcpy(out + i, &narrow, kLanes);
+      }
+    }
+    return i;
+  }
+
   template <typename Character>
   bool EncodeCharacters(const Character* characters, size_t length,
                         char* out) const {
-    // The common case, every byte known, in a loop that calls nothing.
+    // The common case, every byte known, in loops that call nothing.
     const int16_t* const table = table_.get();
-    size_t i = 0;
-    for (; i < length; ++i) {
+    const size_t start = EncodeByRun(characters, length, out);
+    int16_t any_unknown = 0;
+    for (size_t i = start; i < length; ++i) {
       const int16_t byte = table[characters[i]];
-      if (byte < 0) break;
+      any_unknown = static_cast<int16_t>(any_unknown | byte);
       out[i] = static_cast<char>(byte);
     }
-    for (; i < length; ++i) {
+    if (any_unknown >= 0) return true;
+    for (size_t i = start; i < length; ++i) {
       int16_t byte = table[characters[i]];
       if (byte == kUnknown) byte = Learn(characters[i]);
       if (byte < 0) return false;
@@ -259,6 +354,7 @@ class Encoder {
   mutable bool ascii_unchanged_ = false;
   mutable py::object charmap_;
   mutable std::unique_ptr<int16_t[]> table_;  // by character up to U+FFFF
+  mutable Run run_;
 };
 
 }  // namespace namescore::python

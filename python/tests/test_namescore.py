@@ -141,6 +141,24 @@ def test_str_scores_as_its_bytes_in_every_encoding(encoding):
         assert str(error.value) == str(codec.value)
 
 
+@pytest.mark.parametrize("encoding", ["cp1251", "cp1252", "koi8-r",
+                                      "iso8859-5", "mac-cyrillic"])
+def test_long_str_is_encoded_as_the_codec_encodes_it(encoding):
+    # Texts long enough to be encoded many characters at a time: mostly the
+    # letters the code page holds in one block, ASCII among them, now and
+    # then any other character it has, anywhere.
+    rng = random.Random(encoding)
+    has = [chr(c) for c in range(0x3000) if can_encode(chr(c), encoding)]
+    block = [c for c in has if c.isalpha() and ord(c) >= 0x80]
+    ascii = [chr(c) for c in range(0x80)]
+    for _ in range(300):
+        pools = [block] * 8 + [ascii] * 3 + [has] * rng.randrange(0, 2)
+        text = "".join(rng.choice(rng.choice(pools))
+                       for _ in range(rng.randrange(0, 70)))
+        assert namescore.Scorer(text, 255, encoding).reference == \
+            text.encode(encoding)
+
+
 def can_encode(character, encoding):
     try:
         character.encode(encoding)
