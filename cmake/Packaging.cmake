@@ -92,7 +92,8 @@ ${library_about}
 .
 This package contains the shared library.")
 # shlibs (CPack writes it for each package with a shared object that has a
-# SONAME, which only libnamescore1 has): a program built against 1.x runs
+# SONAME, which only libnamescore1 has; it warns that the module, which has
+# none, is left out, as it should be): a program built against 1.x runs
 # with any later 1.y, as the SONAME changes with the major version. symbols
 # lists the exports with the version that brought each. The trigger runs
 # ldconfig once for all packages; the ldconfig calls that CPack writes into
