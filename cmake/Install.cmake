@@ -9,6 +9,8 @@
 # With NAMESCORE_DEBIAN_LAYOUT (preset `package`) the documentation is laid
 # out as Debian policy asks: namescore.1.gz, README.md.gz and changelog.gz
 # compressed with `gzip -9n`, and `copyright` in place of LICENSE.
+# The library's and the module's files (components library, development and
+# python) are installed by src/library/ and python/.
 #
 # Windows (the zip): namescore.exe, README.txt and LICENSE.txt, CR LF line
 # ends, side by side at the top.
@@ -60,15 +62,12 @@ if(NOT changelog_head MATCHES "^namescore \\(${PROJECT_VERSION}\\) ")
     "entry for ${PROJECT_VERSION}: ${changelog_head}")
 endif()
 
-# As dh_strip does: the compiler notes go; CPack strips the rest
-# (CPACK_STRIP_FILES).
-add_custom_command(TARGET namescore POST_BUILD
-  COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:namescore>
-  VERBATIM)
-
 # Compressed without a name or a time stamp, so that the package is the same
-# from build to build.
+# from build to build. Packaging.cmake gives every further package the same
+# changelog.gz and copyright.
 set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+set(NAMESCORE_DEBIAN_CHANGELOG ${debian_dir}/changelog.gz)
+set(NAMESCORE_DEBIAN_COPYRIGHT ${PROJECT_SOURCE_DIR}/packaging/debian/copyright)
 set(debian_docs)
 foreach(source IN ITEMS ${PROJECT_BINARY_DIR}/namescore.1
     ${PROJECT_SOURCE_DIR}/README.md
@@ -86,6 +85,6 @@ add_custom_target(namescore_debian_docs ALL DEPENDS ${debian_docs})
 
 install(FILES ${debian_dir}/namescore.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT namescore)
-install(FILES ${debian_dir}/README.md.gz ${debian_dir}/changelog.gz
-  packaging/debian/copyright
+install(FILES ${debian_dir}/README.md.gz ${NAMESCORE_DEBIAN_CHANGELOG}
+  ${NAMESCORE_DEBIAN_COPYRIGHT}
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT namescore)

@@ -1,20 +1,23 @@
-# The packages, made with CPack from the install rules of Install.cmake:
-#   Linux (preset `package`):   cpack -G DEB  -> namescore_<version>_<arch>.deb
+# The packages, made with CPack from the install rules:
+#   Linux (preset `package`):   cpack -G DEB  -> <package>_<version>_<arch>.deb
 #   Windows (preset `win32`):   cpack -G ZIP  -> namescore-<version>-win32.zip
 # Every name and number comes from project().
 #
-# The .deb is built per install component, one package for each. Today there
-# is one, `namescore`: the program, its manual page and its documentation.
-# A further package, say libnamescore1, needs only install rules with
-# `COMPONENT libnamescore` (anywhere before the include of this file, which
-# comes last) and its own control fields:
-#   set(CPACK_DEBIAN_LIBNAMESCORE_PACKAGE_NAME libnamescore1)
-#   set(CPACK_DEBIAN_LIBNAMESCORE_PACKAGE_SECTION libs)
-#   set(CPACK_COMPONENT_LIBNAMESCORE_DESCRIPTION "<synopsis>\n<long text>")
-# and, for a package that needs another one, CPACK_DEBIAN_<COMP>_PACKAGE_DEPENDS
-# (or CPACK_COMPONENT_<COMP>_DEPENDS). It is made as
-# <name>_<version>_<arch>.deb next to this one. Its doc folder needs a
-# copyright file and a changelog.gz as well (see Install.cmake).
+# The .deb is built per install component, one package for each:
+#   namescore           component namescore: the program, its manual page
+#                       and its documentation (Install.cmake)
+#   libnamescore1       component library: libnamescore.so.1 (src/library/)
+#   libnamescore-dev    component development: the header, the archive, the
+#                       link name, the CMake package and namescore.pc
+#   python3-namescore   component python: the module (python/), built when
+#                       NAMESCORE_BUILD_PYTHON is on (preset `package`)
+# A further package needs install rules with a COMPONENT of its own
+# (anywhere before the include of this file, which comes last), an entry in
+# namescore_debian_packages below, which gives it its name and its doc
+# folder (copyright, changelog.gz), and its control fields:
+#   set(CPACK_DEBIAN_<COMP>_PACKAGE_SECTION <section>)
+#   set(CPACK_COMPONENT_<COMP>_DESCRIPTION "<synopsis>\n<long text>")
+# and, for a package that needs another one, CPACK_DEBIAN_<COMP>_PACKAGE_DEPENDS.
 set(CPACK_PACKAGE_NAME namescore)
 set(CPACK_PACKAGE_VENDOR "The namescore developers")
 set(CPACK_PACKAGE_CONTACT "The namescore developers <namescore@example.org>")
@@ -68,4 +71,112 @@ It is meant to be run by other programs: every byte of a value is passed
 through unchanged, a normal run prints nothing, and a failure ends the run
 with a two-line error report and exit status 1, leaving the input files and
 an earlier result file intact.]=])
+
+# component:package, for the packages of the library and the module.
+set(namescore_debian_packages
+  library:libnamescore1 development:libnamescore-dev python:python3-namescore)
+
+# What the library and the module are, for their descriptions.
+set(library_about [=[
+The namescore score tells how alike two byte strings are, from 0 to 100,
+exactly as the namescore batch tool scores each name of a list against its
+reference text: common chunks of up to five characters weigh the square of
+their length, and the case of Latin and Windows-1251 Cyrillic capitals is
+ignored. Any byte is a character, nothing but exhausted memory can fail,
+and every call may be made from several threads at once.]=])
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "\
+library scoring how alike two names are
+${library_about}
+.
+This package contains the shared library.")
+# shlibs (CPack writes it for each package with a shared object that has a
+# SONAME, which only libnamescore1 has; it warns that the module, which has
+# none, is left out, as it should be): a program built against 1.x runs
+# with any later 1.y, as the SONAME changes with the major version. symbols
+# lists the exports with the version that brought each. The trigger runs
+# ldconfig once for all packages; the ldconfig calls that CPack writes into
+# postinst and postrm go again once the package is made.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
+  ${PROJECT_SOURCE_DIR}/packaging/debian/libnamescore1/symbols
+  ${PROJECT_SOURCE_DIR}/packaging/debian/libnamescore1/triggers)
+set(CPACK_POST_BUILD_SCRIPTS
+  ${PROJECT_SOURCE_DIR}/packaging/debian/drop-ldconfig-scripts.cmake)
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+  "libnamescore1 (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "\
+library scoring how alike two names are - development files
+${library_about}
+.
+This package contains the C header <namescore/namescore.h>, the static
+library, the CMake package namescore and the pkg-config file namescore.pc.")
+
+# Multi-Arch: same for the library and its development files: each of their
+# files is the same on every architecture or lies in the multiarch libdir.
+# CPack has no field for it, so it follows the Source field, which a package
+# not named as its source carries anyway.
+foreach(component IN ITEMS LIBRARY DEVELOPMENT)
+  set(CPACK_DEBIAN_${component}_PACKAGE_SOURCE
+    "${CPACK_PACKAGE_NAME}\nMulti-Arch: same")
+endforeach()
+
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SOURCE ${CPACK_PACKAGE_NAME})
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "\
+Python 3 module scoring how alike two names are
+${library_about}
+.
+This package contains the module namescore for Python 3, whose scorer
+objects can be pickled and so handed to other processes.")
+# As dh_python3 gives for an extension built for one interpreter: that
+# interpreter's minor version and no later one.
+if(NAMESCORE_BUILD_PYTHON)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} -c
+      "import sys; v = sys.version_info; print(f'{v[0]}.{v[1]};{v[0]}.{v[1] + 1}')"
+    OUTPUT_VARIABLE python_versions OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  list(GET python_versions 0 python_this)
+  list(GET python_versions 1 python_next)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3 (>= ${python_this}~), python3 (<< ${python_next})")
+endif()
+
+foreach(entry IN LISTS namescore_debian_packages)
+  string(REPLACE ":" ";" entry ${entry})
+  list(GET entry 0 component)
+  list(GET entry 1 package)
+  if(component IN_LIST CPACK_COMPONENTS_ALL)
+    string(TOUPPER ${component} upper)
+    set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
+    install(FILES ${NAMESCORE_DEBIAN_CHANGELOG} ${NAMESCORE_DEBIAN_COPYRIGHT}
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+      COMPONENT ${component})
+  endif()
+endforeach()
+
+# As dh_strip does, once the install rules (CPACK_STRIP_FILES) have stripped
+# the program and the shared objects: the compiler notes go from those, and
+# the archive loses its debug information and notes but keeps its symbols.
+foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+  install(CODE "
+    foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      set(file \"\$ENV{DESTDIR}\${file}\")
+      if(IS_SYMLINK \"\${file}\")
+      elseif(file MATCHES [[/bin/namescore$|\\.so(\\.[0-9]+)*$]])
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\${file}\" COMMAND_ERROR_IS_FATAL ANY)
+      elseif(file MATCHES [[\\.a$]])
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+          --remove-section=.comment --remove-section=.note
+          --enable-deterministic-archives \"\${file}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()" COMPONENT ${component})
+endforeach()
 include(CPack)
