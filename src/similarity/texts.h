@@ -208,14 +208,11 @@ class Texts {
 
   // Takes one byte of `slot` out of the searched text for good, wherever it
   // stands; false if the searched text holds none. Positions are no longer
-  // kept up to date: only the last pass may use it. Slot 0, which is always
-  // empty here, is read but never written, so that a run of bytes that the
-  // searched text lacks is no chain through memory.
+  // kept up to date: only the last pass may use it.
   bool TakeAny(unsigned char slot) {
-    const int kept = slot;
     if constexpr (kWords == 1) {
       const Word word = sets_[slot].word[0];
-      sets_[kept].word[0] = static_cast<Word>(word & (word - 1));
+      sets_[slot].word[0] = static_cast<Word>(word & (word - 1));
       return word != 0;
     }
     Set set = sets_[slot] & live_;
@@ -229,7 +226,7 @@ class Texts {
       set.word[w] = static_cast<Word>(word & (word - borrow));
       borrow = static_cast<Word>(borrow & (word == 0));
     }
-    sets_[kept] = set;
+    sets_[slot] = set;
     return any != 0;
   }
 
@@ -320,8 +317,8 @@ class Texts {
   // With one word per set, the sets that are closed up without a loop:
   // every set that a text of one word numbered by positions can use.
   static constexpr int kSetsInUse = kWordBits + kSlotsPerMove;
-  // Sets for every slot, room for closing up several at a time, and the set
-  // that TakeAny writes in place of slot 0.
+  // Sets for every slot, room for closing up several at a time, and one to
+  // spare.
   static constexpr int kSink = PreparedReference::kSetRoom;
 
   static constexpr int RoundUp(int sets) {
