@@ -83,24 +83,17 @@ TEST(ClosedDescriptorsTest, AFailureKeepsExactlyTheWholeBlocks) {
     options.address_space_limit = 64ull << 20;
     options.closed_standard_descriptors = closed;
     FifoRun run(dir, "out.txt", options);
-    const std::string record = "id\r\n" + std::string(91, 'n') + "\r\n";
-    std::string expected;
-    for (int i = 0; i < 3; ++i) {
-      ASSERT_TRUE(run.Send(record));
-      expected += "id\r\n" + std::string(91, 'n') + "\r\n0\r\n";
-    }
-    ASSERT_TRUE(WaitForSize(dir / "out.txt", 256));
-    const std::string endless(1 << 20, 'x');
-    while (run.Send(endless)) {
-    }
+    const FailureAfterTwoBlocks failure =
+        FeedUntilOutOfMemory(run, dir / "out.txt");
+    ASSERT_TRUE(failure.fed) << Closed(closed);
     const ProgramResult result = run.Finish();
     if (closed & 4) {
       EXPECT_EQ(result.exit_code, 1) << Closed(closed);
     } else {
       ExpectReport(result, "Exception",
-                   "Out of memory   name=\"" + std::string(91, 'n') + "\".");
+                   "Out of memory   name=\"" + failure.last_name + "\".");
     }
-    EXPECT_EQ(dir.Read("out.txt"), expected.substr(0, 256)) << Closed(closed);
+    EXPECT_EQ(dir.Read("out.txt"), failure.whole_blocks) << Closed(closed);
   }
 }
 

@@ -72,4 +72,23 @@ bool WaitForSize(const std::string& path, std::uintmax_t size) {
   return false;
 }
 
+FailureAfterTwoBlocks FeedUntilOutOfMemory(FifoRun& run,
+                                           const std::string& result_path) {
+  FailureAfterTwoBlocks failure;
+  failure.last_name = std::string(91, 'n');
+  const std::string record = "id\r\n" + failure.last_name + "\r\n";
+  std::string expected;
+  for (int i = 0; i < 3; ++i) {
+    if (!run.Send(record)) return failure;
+    expected += record + "0\r\n";
+  }
+  if (!WaitForSize(result_path, 256)) return failure;
+  const std::string endless(1 << 20, 'x');
+  while (run.Send(endless)) {
+  }
+  failure.fed = true;
+  failure.whole_blocks = expected.substr(0, 256);
+  return failure;
+}
+
 }  // namespace namescore::testing_support

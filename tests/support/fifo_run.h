@@ -33,6 +33,18 @@ class FifoRun {
 // Waits until the file has `size` bytes, for at most a minute.
 bool WaitForSize(const std::string& path, std::uintmax_t size);
 
+// Feeds `run` three records of 100 result bytes each, waits until the two
+// whole blocks of them (256 bytes) are in `result_path`, then sends one
+// endless identifier line until the run stops reading: under an
+// address-space limit the run runs out of memory on it.
+struct FailureAfterTwoBlocks {
+  bool fed = false;          // false if the run stopped before the blocks
+  std::string whole_blocks;  // the 256 bytes the result file must keep
+  std::string last_name;     // the record the report must name
+};
+FailureAfterTwoBlocks FeedUntilOutOfMemory(FifoRun& run,
+                                           const std::string& result_path);
+
 }  // namespace namescore::testing_support
 
 #endif  // NAMESCORE_TESTS_SUPPORT_FIFO_RUN_H_
