@@ -130,16 +130,6 @@ int32_t WindowsError(int error, const std::string& native_path = {}) {
 
 const SystemCalls& Sys() { return BackendSystemCalls(); }
 
-// Makes `call` again for as long as it is interrupted; -1 and errno on any
-// other failure.
-template <typename Call>
-auto Retrying(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
-
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return Retrying([&] { return Sys().open(path, flags, mode); });
 }

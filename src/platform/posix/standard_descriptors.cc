@@ -15,11 +15,9 @@ bool OpenClosedStandardDescriptors() {
     const int flags = (fd == 0 ? O_RDONLY : O_WRONLY) | O_NOCTTY;
     // Every lower descriptor is open by now, so this one is the lowest
     // free descriptor and the one open() hands out.
-    int opened;
-    do {
-      opened = calls.open("/dev/null", flags, 0);
-    } while (opened < 0 && errno == EINTR);
-    if (opened < 0) return false;
+    if (Retrying([&] { return calls.open("/dev/null", flags, 0); }) < 0) {
+      return false;
+    }
   }
   return true;
 }

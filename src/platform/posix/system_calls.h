@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 
 namespace namescore {
@@ -31,6 +32,16 @@ const SystemCalls& RealSystemCalls();
 // The calls the backend makes: the real ones unless a test has put others
 // in their place (and it puts the real ones back when it is done).
 SystemCalls& BackendSystemCalls();
+
+// Makes `call` again for as long as it is interrupted (EINTR); its result,
+// with -1 and errno on any other failure.
+template <typename Call>
+auto Retrying(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
 
 }  // namespace namescore
 
