@@ -7,12 +7,15 @@
 // without one, a pass without a match tells which shorter passes cannot
 // match either, so those are skipped (Pass, FirstMatch); and the last pass
 // only counts bytes, since a single byte matches wherever it stands
-// (FinalPass).
+// (FinalPass). ScoreOfTexts holds the steps of a score around the passes,
+// for the one-call score and for a Scorer alike.
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #include "similarity/bit_set.h"
+#include "similarity/folded_bytes.h"
 #include "similarity/pair_filter.h"
 #include "similarity/similarity.h"
 #include "similarity/texts.h"
@@ -203,6 +206,34 @@ int32_t WithSetsFor(int searched_length, Score score) {
     return score(uint64_t{}, std::integral_constant<int, 2>());
   }
   return score(uint64_t{}, std::integral_constant<int, 4>());
+}
+
+// The score of a scanned and a searched text, the roles decided and the
+// scan limit at least 1, of which `scanned_length` and `searched_length`
+// bytes count: the common beginning taken in whole chunks, then the passes
+// over the working texts that make_texts(word, words, taken) makes of both
+// texts from byte `taken` on, with the sets that WithSetsFor chooses.
+template <typename MakeTexts>
+NAMESCORE_ONCE int32_t ScoreOfTexts(std::string_view scanned,
+                                    int scanned_length,
+                                    std::string_view searched,
+                                    int searched_length, int32_t scan_limit,
+                                    MakeTexts make_texts) {
+  const int32_t base_length = searched_length;
+  if (base_length == 0) return 0;
+  const int taken = CommonChunkBytes(scanned, scanned_length, searched,
+                                     searched_length, scan_limit);
+  int32_t total_weight = taken * kMaxChunkLength;
+  if (taken < base_length) {
+    total_weight +=
+        WithSetsFor(base_length - taken, [=](auto word, auto words) {
+          // Captured by value: what the texts are made of stays one load
+          // away, as in a lambda of the caller's own.
+          auto texts = make_texts(word, words, taken);
+          return TotalWeight(texts, scan_limit);
+        });
+  }
+  return RoundedScore(total_weight, base_length);
 }
 
 #undef NAMESCORE_ONCE

@@ -11,15 +11,11 @@
 
 namespace namescore {
 
-using scoring::CommonChunkBytes;
 using scoring::CutLength;
-using scoring::kMaxChunkLength;
 using scoring::ReferenceScanned;
 using scoring::ReferenceSearched;
-using scoring::RoundedScore;
+using scoring::ScoreOfTexts;
 using scoring::Texts;
-using scoring::TotalWeight;
-using scoring::WithSetsFor;
 
 Scorer::Scorer(std::string_view reference, int32_t scan_limit)
     : reference_(reference),
@@ -33,36 +29,25 @@ int32_t Scorer::Score(std::string_view name) const {
 }
 
 int32_t Scorer::ScoreScanningName(std::string_view name) const {
-  const int32_t base_length = reference_.length();
-  if (base_length == 0) return 0;
   const int name_length = CutLength(name);
-  const int taken = CommonChunkBytes(name, name_length, reference_.folded(),
-                                     base_length, scan_limit_);
-  int32_t total_weight = taken * kMaxChunkLength;
-  if (taken == base_length) return RoundedScore(total_weight, base_length);
-  name.remove_prefix(static_cast<std::size_t>(taken));
-  total_weight += WithSetsFor(base_length - taken, [&](auto word, auto words) {
-    Texts<decltype(word), decltype(words)::value> texts(
-        ReferenceSearched(), name, name_length - taken, reference_, taken);
-    return TotalWeight(texts, scan_limit_);
-  });
-  return RoundedScore(total_weight, base_length);
+  return ScoreOfTexts(
+      name, name_length, reference_.folded(), reference_.length(), scan_limit_,
+      [&](auto word, auto words, int taken) {
+        return Texts<decltype(word), decltype(words)::value>(
+            ReferenceSearched(), name.substr(static_cast<std::size_t>(taken)),
+            name_length - taken, reference_, taken);
+      });
 }
 
 int32_t Scorer::ScoreScanningReference(std::string_view name) const {
-  const int32_t base_length = CutLength(name);
-  if (base_length == 0) return 0;
-  const int taken = CommonChunkBytes(reference_.folded(), reference_.length(),
-                                     name, base_length, scan_limit_);
-  int32_t total_weight = taken * kMaxChunkLength;
-  if (taken == base_length) return RoundedScore(total_weight, base_length);
-  name.remove_prefix(static_cast<std::size_t>(taken));
-  total_weight += WithSetsFor(base_length - taken, [&](auto word, auto words) {
-    Texts<decltype(word), decltype(words)::value> texts(
-        ReferenceScanned(), reference_, taken, name, base_length - taken);
-    return TotalWeight(texts, scan_limit_);
-  });
-  return RoundedScore(total_weight, base_length);
+  const int name_length = CutLength(name);
+  return ScoreOfTexts(
+      reference_.folded(), reference_.length(), name, name_length, scan_limit_,
+      [&](auto word, auto words, int taken) {
+        return Texts<decltype(word), decltype(words)::value>(
+            ReferenceScanned(), reference_, taken,
+            name.substr(static_cast<std::size_t>(taken)), name_length - taken);
+      });
 }
 
 }  // namespace namescore

@@ -13,9 +13,8 @@
 
 namespace namescore {
 
-using scoring::CommonChunkBytes;
 using scoring::CutLength;
-using scoring::RoundedScore;
+using scoring::ScoreOfTexts;
 using scoring::Texts;
 
 std::string FoldCase(std::string_view text) {
@@ -28,31 +27,20 @@ std::string FoldCase(std::string_view text) {
 
 int32_t SimilarityScore(std::string_view first, std::string_view second,
                         int32_t scan_limit) {
+  if (scan_limit < 1) return 0;
   const bool first_is_scanned = first.size() >= second.size();
-  std::string_view scanned = first_is_scanned ? first : second;
-  std::string_view searched = first_is_scanned ? second : first;
-  int scanned_length = CutLength(scanned);
-  int searched_length = CutLength(searched);
-
-  const int32_t base_length = searched_length;
-  if (base_length == 0 || scan_limit < 1) return 0;
-
-  const int taken = CommonChunkBytes(scanned, scanned_length, searched,
-                                     searched_length, scan_limit);
-  int32_t total_weight = taken * scoring::kMaxChunkLength;
-  if (taken == searched_length) return RoundedScore(total_weight, base_length);
-  scanned.remove_prefix(static_cast<std::size_t>(taken));
-  searched.remove_prefix(static_cast<std::size_t>(taken));
-  scanned_length -= taken;
-  searched_length -= taken;
-
-  total_weight +=
-      scoring::WithSetsFor(searched_length, [&](auto word, auto words) {
-        Texts<decltype(word), decltype(words)::value> texts(
-            scanned, scanned_length, searched, searched_length);
-        return scoring::TotalWeight(texts, scan_limit);
-      });
-  return RoundedScore(total_weight, base_length);
+  const std::string_view scanned = first_is_scanned ? first : second;
+  const std::string_view searched = first_is_scanned ? second : first;
+  const int scanned_length = CutLength(scanned);
+  const int searched_length = CutLength(searched);
+  return ScoreOfTexts(scanned, scanned_length, searched, searched_length,
+                      scan_limit, [&](auto word, auto words, int taken) {
+                        return Texts<decltype(word), decltype(words)::value>(
+                            scanned.substr(static_cast<std::size_t>(taken)),
+                            scanned_length - taken,
+                            searched.substr(static_cast<std::size_t>(taken)),
+                            searched_length - taken);
+                      });
 }
 
 }  // namespace namescore
