@@ -22,3 +22,44 @@ ensure_build_packages() {
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
+
+# The names and the scores of result file $1 (three CR LF lines a record),
+# one a line, into files $2 and $3.
+split_result_file() {
+  tr -d '\r' <"$1" | awk 'NR % 3 == 2' >"$2"
+  tr -d '\r' <"$1" | awk 'NR % 3 == 0' >"$3"
+}
+
+# Line $2 of settings file $1, without its CR.
+settings_line() { tr -d '\r' <"$1" | sed -n "$2p"; }
+
+# Runs each consumer of the library (tests/consumer/consumer.c) named after
+# the first six arguments: the folder whose libnamescore.so.1 it must load
+# (one whose name ends in _static loads none), the version it must print for
+# --version, a names file, the reference and the scan limit to score them
+# with, and the file of the scores it must print. Reports with the caller's
+# `fail`.
+check_consumers() {
+  local libdir="$1" version="$2" names="$3" reference="$4" scan_limit="$5"
+  local expected="$6"
+  shift 6
+  local consumer loaded scores
+  scores="$(mktemp)"
+  for consumer in "$@"; do
+    loaded="$({ ldd "$consumer" 2>/dev/null || true; } | sed -n 's/.*libnamescore\.so\.1 => \([^ ]*\).*/\1/p')"
+    case "$consumer:$loaded" in
+      *_static:) ;;
+      *_static:*) fail "$consumer loads $loaded"; continue ;;
+      *:"$libdir/libnamescore.so.1") ;;
+      *) fail "$consumer loads libnamescore.so.1 from '$loaded', not from $libdir"; continue ;;
+    esac
+    [ "$("$consumer" --version)" = "$version" ] ||
+      { fail "$consumer: --version is not $version"; continue; }
+    "$consumer" "$reference" "$scan_limit" <"$names" >"$scores" ||
+      { fail "$consumer ended with $?"; continue; }
+    cmp -s "$scores" "$expected" ||
+      { fail "$consumer: its scores differ from the result file"; continue; }
+    echo "    ${consumer##*/}: $(wc -l <"$scores") scores as in the result file"
+  done
+  rm -f "$scores"
+}
