@@ -5,9 +5,9 @@
 // whose two-byte pair stands side by side in the searched text too. A chunk
 // of n bytes can only match where n - 1 such pairs follow one another, so a
 // pass jumps from one such position to the next, and a pass without any
-// costs a few shifts. It comes for free with a prepared reference of up to
-// 64 bytes (PreparedReference's pairs, looked up while the name is turned
-// into slots or sets), and follows removals at either end of the searched
+// costs a few shifts. It comes for free with a scanned prepared reference of
+// up to 64 bytes (PreparedReference's pairs, looked up while the name is
+// turned into sets), and follows removals at either end of the searched
 // text; the first removal inside it ends it.
 
 #include <cstdint>

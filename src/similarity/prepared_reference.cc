@@ -15,6 +15,11 @@ PreparedReference::PreparedReference(std::string_view reference)
     scanned_slots_[i] = slot;
     sets_[slot].word[i / 64] |= uint64_t{1} << (i % 64);
   }
+  if (is_short()) {
+    for (int slot = 0; slot < kSetRoom; ++slot) {
+      short_sets_[slot] = static_cast<uint32_t>(sets_[slot].word[0]);
+    }
+  }
   has_pairs_ = slots_ < kPairSlots && length_ <= kPairLength;
   if (has_pairs_) {
     for (int i = 0; i + 1 < length_; ++i) {

@@ -4,11 +4,12 @@
 // Everything of the score that depends on the reference alone, worked out
 // once for a whole run: its folded bytes, a number (slot) for each distinct
 // byte of it, the slot of every byte value, the slots of the reference as a
-// scanned text, the position set of every slot as a searched text, and, for
-// a reference of the usual size, where each pair of slots stands side by
-// side. A score then only turns the name into slots or sets, whichever role
-// the name has, and copies what it changes of the reference; the pairs give
-// it the pair filter (pair_filter.h) in the same loop.
+// scanned text, the position set of every slot as a searched text (also as
+// 32-bit words for a short reference), and, for a reference of the usual
+// size, where each pair of slots stands side by side. A score then only
+// turns the name into slots or sets, whichever role the name has, and copies
+// what it changes of the reference; when the name is searched, the pairs
+// give it the pair filter (pair_filter.h) in the same loop.
 
 #include <cstdint>
 #include <string_view>
@@ -62,6 +63,14 @@ class PreparedReference {
     return pair_positions_[first][second];
   }
 
+  // Whether ShortPositions is known: for references of up to 32 bytes.
+  static constexpr int kShortLength = 32;
+  bool is_short() const { return length_ <= kShortLength; }
+
+  // PositionsOf(slot) as one 32-bit word, for every slot below kSetRoom, so
+  // that a score copies four sets at a time. Only with is_short().
+  const uint32_t* ShortPositions() const { return short_sets_; }
+
  private:
   int length_ = 0;
   int slots_ = 0;
@@ -71,6 +80,7 @@ class PreparedReference {
   WideSet sets_[kSetRoom] = {};
   bool has_pairs_ = false;
   uint64_t pair_positions_[kPairSlots][kPairSlots] = {};
+  uint32_t short_sets_[kSetRoom] = {};
 };
 
 }  // namespace namescore::scoring

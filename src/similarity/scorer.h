@@ -13,7 +13,7 @@ namespace namescore {
 // reference is folded, numbered and turned into position sets when the
 // Scorer is made, so that a score only works out the name. Allocates
 // nothing, neither when it is made nor when it scores, and may score from
-// several threads at once. About 19 KiB.
+// several threads at once. About 20 KiB.
 class Scorer {
  public:
   Scorer(std::string_view reference, int32_t scan_limit);

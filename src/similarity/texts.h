@@ -17,8 +17,8 @@
 //
 // Three ways to build them: from two plain texts (the one-call score), and
 // from a prepared reference with the name in either role, where the
-// reference's part is copied rather than worked out again and the pair
-// filter comes with it.
+// reference's part is copied rather than worked out again; with the
+// reference scanned, the pair filter comes with it.
 
 #include <cstdint>
 #include <cstring>
@@ -153,48 +153,43 @@ class Texts {
 
   // `name` (of which `scanned_length` bytes count) is scanned, the prepared
   // reference from byte `from` on is searched; at most kWords * kWordBits of
-  // its bytes are left. Slots are those of the reference.
+  // its bytes are left. Slots are those of the reference. No pair filter:
+  // with the name scanned, building it cost more than it saved.
   Texts(ReferenceSearched, std::string_view name, int scanned_length,
         const PreparedReference& reference, int from)
       : slots_(reference.slots()),
         close_up_end_(PreparedCloseUpEnd(slots_)),
         scanned_length_(scanned_length),
         searched_length_(reference.length() - from) {
+    if (sizeof(Word) == 4 && reference.is_short()) {
+      // Four sets at a time, moved down to `from`.
+      using Sets = typename MoveVector<Word>::Type;
+      for (int slot = 0; slot < close_up_end_; slot += kSlotsPerMove) {
+        Sets sets;
+        std::memcpy(&sets, reference.ShortPositions() + slot, sizeof(sets));
+        sets >>= from;
+        std::memcpy(&sets_[slot], &sets, sizeof(sets));
+      }
+    } else {
 #pragma GCC unroll 4
-    for (int w = 0; w < kWords; ++w) {
-      const WordWindow window(from + w * kWordBits);
-      for (int slot = 0; slot < close_up_end_; ++slot) {
-        sets_[slot].word[w] =
-            window.template Of<Word>(reference.PositionsOf(slot));
+      for (int w = 0; w < kWords; ++w) {
+        const WordWindow window(from + w * kWordBits);
+        for (int slot = 0; slot < close_up_end_; ++slot) {
+          sets_[slot].word[w] =
+              window.template Of<Word>(reference.PositionsOf(slot));
+        }
       }
     }
-    if (!reference.has_pairs() || scanned_length > 64) {
-      for (int i = 0; i < scanned_length; ++i) {
-        scanned_[i] = reference.SlotOf(ByteAt(name, i));
-      }
-      return;
-    }
-    // The pair filter: every pair of the name that the reference holds
-    // from byte `from` on.
-    const uint64_t left = ~uint64_t{0} << from;
-    uint64_t pairs = 0;
-    unsigned char previous = 0;
     for (int i = 0; i < scanned_length; ++i) {
-      const unsigned char slot = reference.SlotOf(ByteAt(name, i));
-      scanned_[i] = slot;
-      const uint64_t found =
-          (reference.PairPositions(previous, slot) & left) != 0;
-      pairs |= found << i;
-      previous = slot;
+      scanned_[i] = reference.SlotOf(ByteAt(name, i));
     }
-    pairs_ = PairFilter{pairs >> 1, true};
   }
 
   int scanned_length() const { return scanned_length_; }
   int searched_length() const { return searched_length_; }
 
   // The pair filter of the texts as they were made; it holds only where
-  // they were made from a prepared reference of the usual size.
+  // they were made from a prepared reference of the usual size, scanned.
   PairFilter pair_filter() const { return pairs_; }
   int offset() const { return kWords == 1 ? 0 : offset_; }
 
