@@ -85,10 +85,15 @@ NAMESCORE_ONCE int FirstMatch(const Texts<Word, kWords>& texts, int32_t window,
 // if this sweep saw chunks of its length: passes that the sweep shows
 // cannot match are skipped (it keeps count of the next two lengths and of
 // single bytes, which is cheaper than keeping all of them).
-template <int kChunk, typename Word, int kWords>
+//
+// kWithPairFilter says whether the texts can come with a pair filter at
+// all (only a Scorer's with the reference scanned do); without, the
+// filter's steps are left out of the code.
+template <bool kWithPairFilter, int kChunk, typename Word, int kWords>
 NAMESCORE_ONCE int32_t Pass(Texts<Word, kWords>& texts, PairFilter& pairs,
                             int32_t& window, int32_t& total_weight) {
   using Set = BitSet<Word, kWords>;
+  auto filtered = [&] { return kWithPairFilter && pairs.holds; };
   int pos = 0;
   int found = -1;
   // The first match from scan position `pos` on, as the filter lets
@@ -106,7 +111,7 @@ NAMESCORE_ONCE int32_t Pass(Texts<Word, kWords>& texts, PairFilter& pairs,
     }
     return false;
   };
-  if (pairs.holds) {
+  if (filtered()) {
     if (!next_candidate()) return kChunk - 1;
   } else {
     int32_t next = 0;
@@ -114,14 +119,14 @@ NAMESCORE_ONCE int32_t Pass(Texts<Word, kWords>& texts, PairFilter& pairs,
     if (found < 0) return next;
   }
   for (;;) {
-    if (pairs.holds) {
+    if (filtered()) {
       pairs.Removed(pos, found, kChunk, texts.searched_length());
     }
     texts.Remove(pos, found, kChunk);
     total_weight += kChunk * kChunk;
     window = MinInt(window, texts.scanned_length());
     if (window < kChunk) return window;
-    if (pairs.holds) {
+    if (filtered()) {
       if (!next_candidate()) return kChunk - 1;
       continue;
     }
@@ -166,7 +171,7 @@ NAMESCORE_ONCE int32_t FinalPass(Texts<Word, kWords>& texts, int32_t window) {
 }
 
 // The passes of the score on `texts`: the total weight of their matches.
-template <typename Word, int kWords>
+template <bool kWithPairFilter, typename Word, int kWords>
 NAMESCORE_ONCE int32_t TotalWeight(Texts<Word, kWords>& texts,
                                    int32_t scan_limit) {
   int32_t total_weight = 0;
@@ -176,16 +181,16 @@ NAMESCORE_ONCE int32_t TotalWeight(Texts<Word, kWords>& texts,
   // Every pass hands on a shorter chunk length, so the passes follow in
   // one descending line.
   if (chunk_length == 5) {
-    chunk_length = Pass<5>(texts, pairs, window, total_weight);
+    chunk_length = Pass<kWithPairFilter, 5>(texts, pairs, window, total_weight);
   }
   if (chunk_length == 4) {
-    chunk_length = Pass<4>(texts, pairs, window, total_weight);
+    chunk_length = Pass<kWithPairFilter, 4>(texts, pairs, window, total_weight);
   }
   if (chunk_length == 3) {
-    chunk_length = Pass<3>(texts, pairs, window, total_weight);
+    chunk_length = Pass<kWithPairFilter, 3>(texts, pairs, window, total_weight);
   }
   if (chunk_length == 2) {
-    chunk_length = Pass<2>(texts, pairs, window, total_weight);
+    chunk_length = Pass<kWithPairFilter, 2>(texts, pairs, window, total_weight);
   }
   if (chunk_length == 1) total_weight += FinalPass(texts, window);
   return total_weight;
@@ -212,8 +217,9 @@ int32_t WithSetsFor(int searched_length, Score score) {
 // scan limit at least 1, of which `scanned_length` and `searched_length`
 // bytes count: the common beginning taken in whole chunks, then the passes
 // over the working texts that make_texts(word, words, taken) makes of both
-// texts from byte `taken` on, with the sets that WithSetsFor chooses.
-template <typename MakeTexts>
+// texts from byte `taken` on, with the sets that WithSetsFor chooses;
+// kWithPairFilter as for Pass.
+template <bool kWithPairFilter, typename MakeTexts>
 NAMESCORE_ONCE int32_t ScoreOfTexts(std::string_view scanned,
                                     int scanned_length,
                                     std::string_view searched,
@@ -230,7 +236,7 @@ NAMESCORE_ONCE int32_t ScoreOfTexts(std::string_view scanned,
           // Captured by value: what the texts are made of stays one load
           // away, as in a lambda of the caller's own.
           auto texts = make_texts(word, words, taken);
-          return TotalWeight(texts, scan_limit);
+          return TotalWeight<kWithPairFilter>(texts, scan_limit);
         });
   }
   return RoundedScore(total_weight, base_length);

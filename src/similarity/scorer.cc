@@ -30,7 +30,7 @@ int32_t Scorer::Score(std::string_view name) const {
 
 int32_t Scorer::ScoreScanningName(std::string_view name) const {
   const int name_length = CutLength(name);
-  return ScoreOfTexts(
+  return ScoreOfTexts</*kWithPairFilter=*/false>(
       name, name_length, reference_.folded(), reference_.length(), scan_limit_,
       [&](auto word, auto words, int taken) {
         return Texts<decltype(word), decltype(words)::value>(
@@ -41,7 +41,7 @@ int32_t Scorer::ScoreScanningName(std::string_view name) const {
 
 int32_t Scorer::ScoreScanningReference(std::string_view name) const {
   const int name_length = CutLength(name);
-  return ScoreOfTexts(
+  return ScoreOfTexts</*kWithPairFilter=*/true>(
       reference_.folded(), reference_.length(), name, name_length, scan_limit_,
       [&](auto word, auto words, int taken) {
         return Texts<decltype(word), decltype(words)::value>(

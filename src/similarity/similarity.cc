@@ -33,14 +33,15 @@ int32_t SimilarityScore(std::string_view first, std::string_view second,
   const std::string_view searched = first_is_scanned ? second : first;
   const int scanned_length = CutLength(scanned);
   const int searched_length = CutLength(searched);
-  return ScoreOfTexts(scanned, scanned_length, searched, searched_length,
-                      scan_limit, [&](auto word, auto words, int taken) {
-                        return Texts<decltype(word), decltype(words)::value>(
-                            scanned.substr(static_cast<std::size_t>(taken)),
-                            scanned_length - taken,
-                            searched.substr(static_cast<std::size_t>(taken)),
-                            searched_length - taken);
-                      });
+  return ScoreOfTexts</*kWithPairFilter=*/false>(
+      scanned, scanned_length, searched, searched_length, scan_limit,
+      [&](auto word, auto words, int taken) {
+        return Texts<decltype(word), decltype(words)::value>(
+            scanned.substr(static_cast<std::size_t>(taken)),
+            scanned_length - taken,
+            searched.substr(static_cast<std::size_t>(taken)),
+            searched_length - taken);
+      });
 }
 
 }  // namespace namescore

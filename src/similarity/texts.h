@@ -67,7 +67,14 @@ class Texts {
 #pragma GCC unroll 16
     for (int i = 0; i < 256; i += 16) std::memcpy(slot_of + i, &zero, 16);
     if constexpr (kWords == 1) {
-      std::memset(sets_, 0, kSetsInUse * sizeof(Set));
+      // In 16-byte stores: a fill of this fixed size would become a string
+      // instruction, which is slow to start.
+      static_assert(kSetsInUse * sizeof(Set) % sizeof(zero) == 0);
+#pragma GCC unroll 64
+      for (std::size_t i = 0; i < kSetsInUse * sizeof(Set); i += sizeof(zero)) {
+        std::memcpy(reinterpret_cast<unsigned char*>(sets_) + i, &zero,
+                    sizeof(zero));
+      }
       // Without a chain through memory from one byte to the next: the slot
       // of a byte is one more than the position of its last occurrence, so
       // slots are numbered first, then every position joins its slot's set.
