@@ -1,5 +1,6 @@
 #include "textfile/text_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,31 @@ constexpr char kEndOfDataByte = 26;
 constexpr std::size_t kMaxNumberField = 32;
 
 bool IsBlankOrControl(int byte) { return byte >= 0 && byte <= 32; }
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "FindLineStop reads the first stop off the low end of a word");
+
+// The first byte from `p` on, before `end`, that ends or interrupts a line
+// (LF, CR or the end-of-data byte), or `end` if there is none. Looks at
+// eight bytes at a time, as a line is mostly ordinary bytes.
+const char* FindLineStop(const char* p, const char* end) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  constexpr uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7F;
+  // The top bit of each byte of `x` that is zero, and no other bit.
+  const auto zero_bytes = [](uint64_t x) {
+    return ~(((x & kLowSeven) + kLowSeven) | x | kLowSeven);
+  };
+  for (; end - p >= 8; p += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof(bytes));
+    const uint64_t stops = zero_bytes(bytes ^ (kEveryByte * '\n')) |
+                           zero_bytes(bytes ^ (kEveryByte * '\r')) |
+                           zero_bytes(bytes ^ (kEveryByte * kEndOfDataByte));
+    if (stops != 0) return p + __builtin_ctzll(stops) / 8;
+  }
+  while (p != end && *p != '\n' && *p != '\r' && *p != kEndOfDataByte) ++p;
+  return p;
+}
 
 }  // namespace
 
@@ -106,10 +132,7 @@ void TextFile::ReadLine(std::string* text) {
     // Take the run of ordinary bytes in the buffer at once.
     const char* start = buffer_ + position_;
     const char* end = buffer_ + filled_;
-    const char* p = start;
-    while (p != end && *p != '\n' && *p != '\r' && *p != kEndOfDataByte) {
-      ++p;
-    }
+    const char* p = FindLineStop(start, end);
     text->append(start, static_cast<std::size_t>(p - start));
     position_ += static_cast<uint32_t>(p - start);
     if (p == end) continue;

@@ -89,6 +89,32 @@ TEST(LineRulesTest, LongLinesAreReadWhole) {
   }
 }
 
+// Line ends and the end-of-data byte at every offset, so at every place in
+// an eight-byte word and in a 128-byte block, among bytes that differ from
+// them by one bit or lie next to them.
+TEST(LineRulesTest, StopsAreFoundAtEveryOffsetAmongTheirNeighbours) {
+  for (const char filler : {'\0', '\t', '\v', '\f', '\x0E', '\x19', '\x1B',
+                            '\x8A', '\x8D', '\x9A', '\xFF', 'a'}) {
+    std::string data;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (std::size_t length = 0; length <= 40; ++length) {
+      const std::string id(length, filler);
+      const std::string name(40 - length, filler);
+      data += id + "\r\n" + name + "\n";
+      expected.emplace_back(id, name);
+    }
+    EXPECT_EQ(ReadRecords(data), expected) << static_cast<int>(filler);
+    // Byte 26 first ends the data before any record.
+    for (std::size_t length = 1; length <= 140; ++length) {
+      const std::string before(length, filler);
+      EXPECT_EQ(
+          ReadRecords(before + "\x1A" + before + "\r\n"),
+          (std::vector<std::pair<std::string, std::string>>{{before, ""}}))
+          << static_cast<int>(filler) << " " << length;
+    }
+  }
+}
+
 TEST(TextFileTest, FetchesBlocksOf128Bytes) {
   MemoryEnv env;
   env.files["f"] = std::string(300, 'x');
