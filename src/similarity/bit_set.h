@@ -44,12 +44,15 @@ struct BitSet {
   static constexpr int kWordBits = kBitsOf<Word>;
   Word word[kWords];
 
-  bool Empty() const {
+  // Every word ORed together: zero exactly when the set is empty.
+  Word AnyWord() const {
     Word any = word[0];
 #pragma GCC unroll 4
-    for (int w = 1; w < kWords; ++w) any |= word[w];
-    return any == 0;
+    for (int w = 1; w < kWords; ++w) any = static_cast<Word>(any | word[w]);
+    return any;
   }
+
+  bool Empty() const { return AnyWord() == 0; }
 
   // The lowest bit in the set; the set must not be empty.
   int Lowest() const {

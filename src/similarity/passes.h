@@ -37,33 +37,32 @@ NAMESCORE_ONCE int FirstMatch(const Texts<Word, kWords>& texts, int32_t window,
                               int& pos, int32_t& next) {
   using Set = BitSet<Word, kWords>;
   Set ends[kChunk] = {};
-  // What the sweep saw of the next two lengths and of single bytes.
-  Set seen_next = {};
-  Set seen_after_next = {};
-  Set seen_any = {};
+  // Whether the sweep saw chunks of the next two lengths and single bytes,
+  // each folded into one word so that wide sets keep to the registers.
+  Word seen_next = 0;
+  Word seen_after_next = 0;
+  Word seen_any = 0;
   pos = -1;
   for (int i = 0; i < window; ++i) {
     const Set here = texts.PositionsOf(i);
 #pragma GCC unroll 5
     for (int l = kChunk - 1; l >= 1; --l) ends[l] = here & ends[l - 1].Up();
     ends[0] = here;
-    seen_next |= ends[kChunk - 2];
-    if constexpr (kChunk > 3) seen_after_next |= ends[kChunk - 3];
-    if constexpr (kChunk > 2) seen_any |= here;
+    seen_next |= ends[kChunk - 2].AnyWord();
+    if constexpr (kChunk > 3) seen_after_next |= ends[kChunk - 3].AnyWord();
+    if constexpr (kChunk > 2) seen_any |= here.AnyWord();
     if (!ends[kChunk - 1].Empty()) {
       pos = i - (kChunk - 1);
       break;
     }
   }
   if (pos < 0) {
-    if (!seen_next.Empty()) {
+    if (seen_next != 0) {
       next = kChunk - 1;
     } else if constexpr (kChunk > 3) {
-      next = !seen_after_next.Empty() ? kChunk - 2
-             : seen_any.Empty()       ? 0
-                                      : kChunk - 3;
+      next = seen_after_next != 0 ? kChunk - 2 : seen_any == 0 ? 0 : kChunk - 3;
     } else {
-      next = kChunk > 2 && !seen_any.Empty() ? 1 : 0;
+      next = kChunk > 2 && seen_any != 0 ? 1 : 0;
     }
     return -1;
   }
