@@ -319,10 +319,6 @@ class Texts {
   // With one word per set, the sets that are closed up without a loop:
   // every set that a text of one word numbered by positions can use.
   static constexpr int kSetsInUse = kWordBits + kSlotsPerMove;
-  // Sets for every slot, room for closing up several at a time, and one to
-  // spare.
-  static constexpr int kSink = PreparedReference::kSetRoom;
-
   static constexpr int RoundUp(int sets) {
     return (sets + kSlotsPerMove - 1) / kSlotsPerMove * kSlotsPerMove;
   }
@@ -352,7 +348,8 @@ class Texts {
   int scanned_length_;
   int searched_length_;
   Set live_ = AllBits();  // the bits from offset_ on
-  Set sets_[kSink + 1];
+  // Sets for every slot, and room for closing up several at a time.
+  Set sets_[PreparedReference::kSetRoom];
   // The slots of the scanned text, and room for moving whole blocks. The
   // bytes behind the text are left unset: blocks carry them along, but
   // nothing reads them as slots.
