@@ -29,7 +29,9 @@
  * Stability: this interface keeps its names, types and meanings for every
  * release with the same major version (the SONAME libnamescore.so.1 for
  * version 1), and a score never changes within a major version. Symbols are
- * versioned (NAMESCORE_1); later minor versions only add functions. */
+ * versioned: the calls of 1.0 under NAMESCORE_1, each later minor version's
+ * new calls under a node of their own (NAMESCORE_1.1); a minor version only
+ * adds functions. */
 #ifndef NAMESCORE_NAMESCORE_H_
 #define NAMESCORE_NAMESCORE_H_
 
@@ -64,6 +66,21 @@ int32_t namescore_scorer_score(const namescore_scorer* scorer, const char* name,
 void namescore_scorer_score_many(const namescore_scorer* scorer,
                                  const char* const* names, const size_t* lens,
                                  size_t count, int32_t* scores);
+
+/* Since 1.1. The score of `name` when it is at least `score_cutoff`, else 0:
+ * exactly namescore_scorer_score thresholded, but decided without the full
+ * score wherever a cheap bound shows it cannot reach the cutoff. A cutoff of
+ * 0 or less gives the plain score, one above 100 always 0. Allocates
+ * nothing. */
+int32_t namescore_scorer_score_cutoff(const namescore_scorer* scorer,
+                                      const char* name, size_t len,
+                                      int32_t score_cutoff);
+
+/* Since 1.1. namescore_score(a, a_len, b, b_len, scan_limit) when it is at
+ * least `score_cutoff`, else 0, as namescore_scorer_score_cutoff. */
+int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
+                               size_t b_len, int32_t scan_limit,
+                               int32_t score_cutoff);
 
 /* Frees a scorer made by namescore_scorer_new; NULL is ignored. */
 void namescore_scorer_free(namescore_scorer* scorer);

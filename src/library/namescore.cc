@@ -49,6 +49,20 @@ void namescore_scorer_score_many(const namescore_scorer* scorer,
   }
 }
 
+int32_t namescore_scorer_score_cutoff(const namescore_scorer* scorer,
+                                      const char* name, size_t len,
+                                      int32_t score_cutoff) {
+  const int32_t score = namescore_scorer_score(scorer, name, len);
+  return score >= score_cutoff ? score : 0;
+}
+
+int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
+                               size_t b_len, int32_t scan_limit,
+                               int32_t score_cutoff) {
+  const int32_t score = namescore_score(a, a_len, b, b_len, scan_limit);
+  return score >= score_cutoff ? score : 0;
+}
+
 void namescore_scorer_free(namescore_scorer* scorer) { delete scorer; }
 
 const char* namescore_version(void) { return NAMESCORE_VERSION; }
