@@ -13,8 +13,11 @@ ensure_packages() {
   echo "==> installing Debian packages: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Another install running at the same time holds the lock: wait for it.
+  local wait=(-o DPkg::Lock::Timeout=600)
+  $sudo apt-get "${wait[@]}" update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -q \
+    --no-install-recommends "${missing[@]}"
 }
 
 ensure_build_packages() {
