@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/trim.h"
 #include "fuzz_check.h"
 #include "namescore/namescore.h"
 #include "score_input.h"
 #include "similarity/similarity.h"
+#include "similarity/trim.h"
 #include "support/literal_similarity.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/trim.h"
+#include "similarity/trim.h"
 #include "similarity/scorer.h"
 
 int main(int argc, char** argv) {

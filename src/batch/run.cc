@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "batch/command_line.h"
-#include "batch/trim.h"
 #include "failure/error_report.h"
 #include "failure/exception.h"
 #include "failure/io_check.h"
 #include "failure/memory.h"
 #include "similarity/scorer.h"
+#include "similarity/trim.h"
 
 namespace namescore {
 namespace {

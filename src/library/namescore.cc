@@ -1,13 +1,13 @@
-// The C interface: the batch run's trimming in front of the Scorer. Nothing
-// here throws, so no exception can cross into a C caller.
+// The C interface: the trimming every caller scores with, in front of the
+// Scorer. Nothing here throws, so no exception can cross into a C caller.
 #include "namescore/namescore.h"
 
 #include <new>
 #include <string_view>
 
-#include "batch/trim.h"
 #include "similarity/scorer.h"
 #include "similarity/similarity.h"
+#include "similarity/trim.h"
 
 struct namescore_scorer {
   namescore::Scorer scorer;

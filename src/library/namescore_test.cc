@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/trim.h"
 #include "similarity/similarity.h"
+#include "similarity/trim.h"
 
 // Lets a test make the nothrow allocation fail, as exhausted memory does.
 static bool fail_nothrow_new = false;

@@ -1,5 +1,5 @@
-#ifndef NAMESCORE_BATCH_TRIM_H_
-#define NAMESCORE_BATCH_TRIM_H_
+#ifndef NAMESCORE_SIMILARITY_TRIM_H_
+#define NAMESCORE_SIMILARITY_TRIM_H_
 
 #include <string_view>
 
@@ -17,4 +17,4 @@ inline std::string_view Trim(std::string_view text) {
 
 }  // namespace namescore
 
-#endif  // NAMESCORE_BATCH_TRIM_H_
+#endif  // NAMESCORE_SIMILARITY_TRIM_H_

@@ -1,4 +1,4 @@
-#include "batch/trim.h"
+#include "similarity/trim.h"
 
 #include <gtest/gtest.h>
 
