@@ -11,20 +11,28 @@
  * is scanned when both are equally long, so the order of the two matters.
  *
  * Preconditions, which the caller must keep (breaking them is undefined):
- * a pointer may be NULL only together with a length of 0; a length is the
- * number of readable bytes behind its pointer; `count` names and lengths are
- * readable and `count` scores writable in namescore_scorer_score_many; a
- * scorer is one that namescore_scorer_new made and that is not yet freed
- * (namescore_scorer_free alone also takes NULL).
+ * a pointer may be NULL only together with a length of 0, and an array
+ * pointer only together with a count of 0; a length is the number of
+ * readable bytes behind its pointer; `count` names and lengths are readable
+ * and `count` scores writable in namescore_scorer_score_many and
+ * namescore_scorer_score_many_cutoff; the sizes of the other bulk calls are
+ * given with them; a scorer is one that namescore_scorer_new made and that
+ * is not yet freed (namescore_scorer_free alone also takes NULL); no array
+ * an output of a call is written to overlaps its inputs.
  *
- * Failures: namescore_scorer_new returns NULL when memory is exhausted.
- * Nothing else can fail: every other call returns a score from 0 to 100 for
- * any texts and any scan limit (a scan limit of 0 or less scores 0). No
- * function reads the locale or the environment, prints anything or throws.
+ * Failures: namescore_scorer_new returns NULL when memory is exhausted. The
+ * bulk calls (since 1.1) return NAMESCORE_OK, or an error code when their
+ * working memory or a thread could not be had or when the interrupt
+ * callback asked them to stop. Nothing else can fail: every other call
+ * returns a score from 0 to 100 for any texts, any scan limit (a scan limit
+ * of 0 or less scores 0) and any cutoff. No function reads the locale or the
+ * environment, prints anything or throws.
  *
  * Threads: every function may be called from any number of threads at once;
  * a scorer may be used by several threads at once, and must not be used
- * while or after it is freed.
+ * while or after it is freed. A bulk call runs on the calling thread and,
+ * when asked for more than one thread, on threads of its own that have all
+ * ended when it returns.
  *
  * Stability: this interface keeps its names, types and meanings for every
  * release with the same major version (the SONAME libnamescore.so.1 for
@@ -81,6 +89,69 @@ int32_t namescore_scorer_score_cutoff(const namescore_scorer* scorer,
 int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
                                size_t b_len, int32_t scan_limit,
                                int32_t score_cutoff);
+
+/* Since 1.1: the results of the bulk calls. On any result but NAMESCORE_OK
+ * the outputs hold nothing to rely on; after NAMESCORE_ERROR_MEMORY and
+ * NAMESCORE_ERROR_THREADS nothing has been written to them but *found. */
+#define NAMESCORE_OK 0
+/* The call's working memory could not be had. */
+#define NAMESCORE_ERROR_MEMORY 1
+/* A thread could not be started. */
+#define NAMESCORE_ERROR_THREADS 2
+/* The interrupt callback asked to stop. */
+#define NAMESCORE_INTERRUPTED 3
+
+/* Since 1.1. Called by the calling thread only, between blocks of work of a
+ * bulk call (often enough that a long call stops within a fraction of a
+ * second; at least once when there is any work); a non-zero return stops the
+ * call, which then returns NAMESCORE_INTERRUPTED. May be NULL: never stop. */
+typedef int (*namescore_interrupt)(void* context);
+
+/* Since 1.1. One match of namescore_scorer_extract. */
+typedef struct namescore_match {
+  size_t index; /* of the name in the array */
+  int32_t score;
+} namescore_match;
+
+/* Since 1.1. scores[i] = namescore_scorer_score_cutoff(scorer, names[i],
+ * lens[i], score_cutoff) for every i below `count`, on `threads` threads
+ * (0: every core the process may use); the same scores for every thread
+ * count. `context` is passed to `interrupt` and to nothing else. */
+int namescore_scorer_score_many_cutoff(const namescore_scorer* scorer,
+                                       const char* const* names,
+                                       const size_t* lens, size_t count,
+                                       int32_t score_cutoff, unsigned threads,
+                                       namescore_interrupt interrupt,
+                                       void* context, int32_t* scores);
+
+/* Since 1.1. The best `limit` names of the array: those whose score
+ * (namescore_scorer_score) is at least `score_cutoff` (a cutoff of 0 or less:
+ * every name qualifies; above 100: none), best score first, equal scores in
+ * array order, written to matches[0 .. *found - 1]; *found = how many, at
+ * most `limit` and at most `count`. `matches` has room for the smaller of
+ * `limit` and `count`. Threads and interrupt as for
+ * namescore_scorer_score_many_cutoff; the same matches for every thread
+ * count. On an error *found is 0. */
+int namescore_scorer_extract(const namescore_scorer* scorer,
+                             const char* const* names, const size_t* lens,
+                             size_t count, int32_t score_cutoff, size_t limit,
+                             unsigned threads, namescore_interrupt interrupt,
+                             void* context, namescore_match* matches,
+                             size_t* found);
+
+/* Since 1.1. The matrix of every reference against every name, row-major,
+ * one byte a score: scores[r * name_count + n] =
+ * namescore_score_cutoff(references[r], reference_lens[r], names[n],
+ * name_lens[n], scan_limit, score_cutoff) for every r below reference_count
+ * and n below name_count; `scores` has room for reference_count * name_count
+ * bytes. Threads and interrupt as for namescore_scorer_score_many_cutoff;
+ * the same scores for every thread count. */
+int namescore_cdist(const char* const* references, const size_t* reference_lens,
+                    size_t reference_count, const char* const* names,
+                    const size_t* name_lens, size_t name_count,
+                    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+                    namescore_interrupt interrupt, void* context,
+                    uint8_t* scores);
 
 /* Frees a scorer made by namescore_scorer_new; NULL is ignored. */
 void namescore_scorer_free(namescore_scorer* scorer);

@@ -5,19 +5,41 @@
 #include <new>
 #include <string_view>
 
-#include "similarity/scorer.h"
+#include "matching/bulk.h"
+#include "matching/cutoff_scorer.h"
 #include "similarity/similarity.h"
 #include "similarity/trim.h"
 
 struct namescore_scorer {
-  namescore::Scorer scorer;
+  namescore::matching::CutoffScorer scorer;
 };
 
 namespace {
 
+using namescore::matching::Status;
+
 std::string_view Text(const char* bytes, size_t length) {
   return length == 0 ? std::string_view() : std::string_view(bytes, length);
 }
+
+namescore::matching::NameList Names(const char* const* names,
+                                    const size_t* lens, size_t count) {
+  return namescore::matching::NameList{names, lens, count};
+}
+
+namescore::matching::BulkRun RunOf(unsigned threads,
+                                   namescore_interrupt interrupt,
+                                   void* context) {
+  namescore::matching::BulkRun run;
+  run.threads = threads;
+  run.interrupt = namescore::matching::Interrupt{interrupt, context};
+  return run;
+}
+
+static_assert(static_cast<int>(Status::kOk) == NAMESCORE_OK);
+static_assert(static_cast<int>(Status::kMemory) == NAMESCORE_ERROR_MEMORY);
+static_assert(static_cast<int>(Status::kThreads) == NAMESCORE_ERROR_THREADS);
+static_assert(static_cast<int>(Status::kInterrupted) == NAMESCORE_INTERRUPTED);
 
 }  // namespace
 
@@ -33,34 +55,68 @@ int32_t namescore_score(const char* a, size_t a_len, const char* b,
 namescore_scorer* namescore_scorer_new(const char* reference, size_t len,
                                        int32_t scan_limit) {
   return new (std::nothrow) namescore_scorer{
-      namescore::Scorer(namescore::Trim(Text(reference, len)), scan_limit)};
+      namescore::matching::CutoffScorer(Text(reference, len), scan_limit)};
 }
 
 int32_t namescore_scorer_score(const namescore_scorer* scorer, const char* name,
                                size_t len) {
-  return scorer->scorer.Score(namescore::Trim(Text(name, len)));
+  return scorer->scorer.Score(Text(name, len));
 }
 
 void namescore_scorer_score_many(const namescore_scorer* scorer,
                                  const char* const* names, const size_t* lens,
                                  size_t count, int32_t* scores) {
   for (size_t i = 0; i < count; ++i) {
-    scores[i] = scorer->scorer.Score(namescore::Trim(Text(names[i], lens[i])));
+    scores[i] = scorer->scorer.Score(Text(names[i], lens[i]));
   }
 }
 
 int32_t namescore_scorer_score_cutoff(const namescore_scorer* scorer,
                                       const char* name, size_t len,
                                       int32_t score_cutoff) {
-  const int32_t score = namescore_scorer_score(scorer, name, len);
-  return score >= score_cutoff ? score : 0;
+  return scorer->scorer.ScoreCutoff(Text(name, len), score_cutoff);
 }
 
 int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
                                size_t b_len, int32_t scan_limit,
                                int32_t score_cutoff) {
-  const int32_t score = namescore_score(a, a_len, b, b_len, scan_limit);
-  return score >= score_cutoff ? score : 0;
+  return namescore::matching::ScoreCutoff(Text(a, a_len), Text(b, b_len),
+                                          scan_limit, score_cutoff);
+}
+
+int namescore_scorer_score_many_cutoff(const namescore_scorer* scorer,
+                                       const char* const* names,
+                                       const size_t* lens, size_t count,
+                                       int32_t score_cutoff, unsigned threads,
+                                       namescore_interrupt interrupt,
+                                       void* context, int32_t* scores) {
+  return static_cast<int>(namescore::matching::ScoreMany(
+      scorer->scorer, Names(names, lens, count), score_cutoff,
+      RunOf(threads, interrupt, context), scores));
+}
+
+int namescore_scorer_extract(const namescore_scorer* scorer,
+                             const char* const* names, const size_t* lens,
+                             size_t count, int32_t score_cutoff, size_t limit,
+                             unsigned threads, namescore_interrupt interrupt,
+                             void* context, namescore_match* matches,
+                             size_t* found) {
+  return static_cast<int>(namescore::matching::Extract(
+      scorer->scorer, Names(names, lens, count), score_cutoff, limit,
+      RunOf(threads, interrupt, context),
+      namescore::matching::WriterInto(matches), found));
+}
+
+int namescore_cdist(const char* const* references, const size_t* reference_lens,
+                    size_t reference_count, const char* const* names,
+                    const size_t* name_lens, size_t name_count,
+                    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+                    namescore_interrupt interrupt, void* context,
+                    uint8_t* scores) {
+  return static_cast<int>(namescore::matching::Matrix(
+      Names(references, reference_lens, reference_count),
+      Names(names, name_lens, name_count), scan_limit, score_cutoff,
+      RunOf(threads, interrupt, context), scores));
 }
 
 void namescore_scorer_free(namescore_scorer* scorer) { delete scorer; }

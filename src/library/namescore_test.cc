@@ -117,3 +117,83 @@ TEST(CInterfaceTest, VersionIsTheProjectVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bulk calls convert their arguments and results and nothing else: the
+// matching itself is tested beside it.
+TEST(CInterfaceTest, BulkCallsAgreeWithTheScorer) {
+  const std::vector<std::string> texts = GeneratedTexts(3000);
+  std::vector<const char*> names;
+  std::vector<size_t> lengths;
+  for (const std::string& text : texts) {
+    names.push_back(text.data());
+    lengths.push_back(text.size());
+  }
+  const std::string reference = " aAbB\xC0 ";
+  namescore_scorer* scorer =
+      namescore_scorer_new(reference.data(), reference.size(), 255);
+  ASSERT_NE(scorer, nullptr);
+  std::vector<int32_t> scores(texts.size());
+  ASSERT_EQ(namescore_scorer_score_many_cutoff(
+                scorer, names.data(), lengths.data(), texts.size(), 50, 3,
+                nullptr, nullptr, scores.data()),
+            NAMESCORE_OK);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(scores[i],
+              namescore_scorer_score_cutoff(scorer, names[i], lengths[i], 50));
+  }
+
+  namescore_match matches[4];
+  size_t found = 0;
+  ASSERT_EQ(namescore_scorer_extract(scorer, names.data(), lengths.data(),
+                                     texts.size(), 0, 4, 2, nullptr, nullptr,
+                                     matches, &found),
+            NAMESCORE_OK);
+  ASSERT_EQ(found, 4u);
+  for (size_t m = 0; m < found; ++m) {
+    EXPECT_EQ(matches[m].score,
+              namescore_scorer_score(scorer, names[matches[m].index],
+                                     lengths[matches[m].index]));
+  }
+  EXPECT_GE(matches[0].score, matches[3].score);
+
+  std::vector<uint8_t> matrix(2 * texts.size());
+  const char* references[] = {reference.data(), texts[5].data()};
+  const size_t reference_lengths[] = {reference.size(), texts[5].size()};
+  ASSERT_EQ(namescore_cdist(references, reference_lengths, 2, names.data(),
+                            lengths.data(), texts.size(), 255, 0, 0, nullptr,
+                            nullptr, matrix.data()),
+            NAMESCORE_OK);
+  for (size_t n = 0; n < texts.size(); ++n) {
+    ASSERT_EQ(matrix[n], Score(reference, texts[n], 255));
+    ASSERT_EQ(matrix[texts.size() + n], Score(texts[5], texts[n], 255));
+  }
+  EXPECT_EQ(namescore_cdist(nullptr, nullptr, 0, nullptr, nullptr, 0, 255, 0, 1,
+                            nullptr, nullptr, nullptr),
+            NAMESCORE_OK);
+
+  auto stop = [](void*) { return 1; };
+  found = 9;
+  EXPECT_EQ(namescore_scorer_extract(scorer, names.data(), lengths.data(),
+                                     texts.size(), 0, 4, 1, stop, nullptr,
+                                     matches, &found),
+            NAMESCORE_INTERRUPTED);
+  EXPECT_EQ(found, 0u);
+  namescore_scorer_free(scorer);
+}
+
+TEST(CInterfaceTest, TheOneCallCutoffIsTheThresholdedScore) {
+  const std::vector<std::string> texts = GeneratedTexts(400);
+  for (size_t i = 0; i + 1 < texts.size(); ++i) {
+    const int32_t score = Score(texts[i], texts[i + 1], 255);
+    for (int32_t cutoff : {INT32_MIN, 0, 30, score, score + 1, 101}) {
+      ASSERT_EQ(namescore_score_cutoff(texts[i].data(), texts[i].size(),
+                                       texts[i + 1].data(), texts[i + 1].size(),
+                                       255, cutoff),
+                score >= cutoff ? score : 0);
+    }
+  }
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
  * standard input (LF ends a line, CR is dropped) against the reference given
  * as its first argument, with the scan limit given as its second, and
  * prints one score per line. Every score is taken three ways (the one-shot
- * call, a scorer, a scorer over the whole list), which must agree.
+ * call, a scorer, a scorer over the whole list), which must agree; the bulk
+ * calls of 1.1 (the list with a cutoff on every core, the best three names,
+ * the reference's row of a matrix) must agree with them too.
  * `consumer --version` prints the library's version. */
 #include <namescore/namescore.h>
 #include <stdio.h>
@@ -62,6 +64,66 @@ static struct lines read_lines(FILE* in) {
   return lines;
 }
 
+/* Whether the bulk calls give what the scores of the whole list say; names
+ * on standard error what does not. */
+static int bulk_calls_agree(const namescore_scorer* scorer,
+                            const char* reference, int32_t scan_limit,
+                            const struct lines* names, const int32_t* scores) {
+  const char* const* texts = (const char* const*)names->texts;
+  int32_t* cut = (int32_t*)grown(NULL, (names->count + 1) * sizeof(int32_t));
+  uint8_t* row = (uint8_t*)grown(NULL, names->count + 1);
+  size_t reference_length = strlen(reference);
+  namescore_match best[3];
+  size_t found = 99;
+  size_t wanted = names->count < 3 ? names->count : 3;
+  size_t i;
+  size_t m;
+  int agree = 1;
+  if (namescore_scorer_score_many_cutoff(scorer, texts, names->lengths,
+                                         names->count, 50, 0, NULL, NULL,
+                                         cut) != NAMESCORE_OK ||
+      namescore_scorer_extract(scorer, texts, names->lengths, names->count, 0,
+                               3, 0, NULL, NULL, best,
+                               &found) != NAMESCORE_OK ||
+      namescore_cdist(&reference, &reference_length, 1, texts, names->lengths,
+                      names->count, scan_limit, 0, 0, NULL, NULL,
+                      row) != NAMESCORE_OK) {
+    fputs("consumer: a bulk call failed\n", stderr);
+    agree = 0;
+  } else {
+    for (i = 0; i < names->count; ++i) {
+      if (cut[i] != (scores[i] >= 50 ? scores[i] : 0) || row[i] != scores[i]) {
+        fprintf(stderr, "consumer: line %lu: cutoff %ld, matrix %d\n",
+                (unsigned long)(i + 1), (long)cut[i], (int)row[i]);
+        agree = 0;
+      }
+    }
+    if (found != wanted) agree = 0;
+    /* Each match beats every name after it in the list order of equals and
+     * is beaten by none that is left out. */
+    for (m = 0; agree && m < found; ++m) {
+      if (best[m].index >= names->count ||
+          best[m].score != scores[best[m].index]) {
+        agree = 0;
+        break;
+      }
+      for (i = 0; i < names->count; ++i) {
+        size_t k;
+        int taken = 0;
+        for (k = 0; k <= m; ++k) taken |= best[k].index == i;
+        if (!taken && (scores[i] > best[m].score ||
+                       (scores[i] == best[m].score && i < best[m].index))) {
+          agree = 0;
+        }
+      }
+    }
+    if (!agree) fputs("consumer: the best three are not the best\n", stderr);
+  }
+  free(cut);
+  free(row);
+  return agree;
+}
+
 int main(int argc, char** argv) {
   struct lines names;
   namescore_scorer* scorer;
@@ -99,10 +161,14 @@ int main(int argc, char** argv) {
       status = 1;
     }
     printf("%ld\n", (long)scores[i]);
-    free(names.texts[i]);
+  }
+  if (!bulk_calls_agree(scorer, argv[1], (int32_t)strtol(argv[2], NULL, 10),
+                        &names, scores)) {
+    status = 1;
   }
   namescore_scorer_free(scorer);
   free(scores);
+  for (i = 0; i < names.count; ++i) free(names.texts[i]);
   free(names.texts);
   free(names.lengths);
   return status;

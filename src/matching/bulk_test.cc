@@ -1,0 +1,422 @@
+#include "matching/bulk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <functional>
+#include <new>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "similarity/trim.h"
+#include "support/literal_similarity.h"
+
+// Lets a test make the n-th nothrow allocation from now fail, as exhausted
+// memory does; the bulk calls take their memory only that way.
+static std::atomic<long> nothrow_allocations_left{-1};
+
+static bool NothrowAllocationFails() {
+  long left = nothrow_allocations_left.load();
+  while (left >= 0 &&
+         !nothrow_allocations_left.compare_exchange_weak(left, left - 1)) {
+  }
+  return left == 0;
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (NothrowAllocationFails()) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (NothrowAllocationFails()) return nullptr;
+  try {
+    return ::operator new[](size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, std::align_val_t align,
+                     const std::nothrow_t&) noexcept {
+  if (NothrowAllocationFails()) return nullptr;
+  try {
+    return ::operator new[](size, align);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+namespace namescore::matching {
+namespace {
+
+using testing_support::LiteralSimilarityScore;
+
+// Names that share much with each other and with the references, with many
+// equal scores, some empty or blank, some beyond the cut.
+struct Names {
+  std::vector<std::string> texts;
+  std::vector<const char*> bytes;
+  std::vector<std::size_t> lengths;
+
+  explicit Names(std::vector<std::string> all) : texts(std::move(all)) {
+    for (const std::string& text : texts) {
+      bytes.push_back(text.empty() ? nullptr : text.data());
+      lengths.push_back(text.size());
+    }
+  }
+  NameList List() const {
+    return NameList{bytes.data(), lengths.data(), texts.size()};
+  }
+};
+
+std::vector<std::string> GeneratedNames(std::size_t count, unsigned seed) {
+  static const char* const kParts[] = {
+      "ivan", "petrov",           "Ivanov", "petr", "iv",
+      "an",   "\xC8\xE2\xE0\xED", "o",      " ",    "ivan petrov"};
+  std::mt19937 random(seed);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name;
+    const std::size_t parts = random() % 4;
+    for (std::size_t p = 0; p < parts; ++p) name += kParts[random() % 10];
+    if (random() % 50 == 0) name = std::string(260, 'a') + name;
+    names.push_back(name);
+  }
+  return names;
+}
+
+int32_t Expected(const std::string& reference, const std::string& name,
+                 int32_t scan_limit, int32_t cutoff) {
+  const int32_t score = LiteralSimilarityScore(
+      std::string(Trim(reference)), std::string(Trim(name)), scan_limit);
+  return score >= cutoff ? score : 0;
+}
+
+BulkRun Threads(unsigned threads) {
+  BulkRun run;
+  run.threads = threads;
+  return run;
+}
+
+const int32_t kCutoffs[] = {INT_MIN, -5, 0, 1, 40, 70, 100, 101};
+
+TEST(BulkTest, ScoreManyIsTheCutoffScoreOfEachName) {
+  const Names names(GeneratedNames(3000, 1));
+  const std::string reference = "Ivan Petrov";
+  const CutoffScorer scorer(reference, 255);
+  for (int32_t cutoff : kCutoffs) {
+    std::vector<int32_t> expected;
+    for (const std::string& name : names.texts) {
+      expected.push_back(Expected(reference, name, 255, cutoff));
+    }
+    for (unsigned threads : {1u, 2u, 8u, 0u}) {
+      std::vector<int32_t> scores(names.texts.size() + 1, -1);
+      ASSERT_EQ(ScoreMany(scorer, names.List(), cutoff, Threads(threads),
+                          scores.data()),
+                Status::kOk);
+      EXPECT_EQ(scores.back(), -1) << "wrote beyond the names";
+      scores.pop_back();
+      ASSERT_EQ(scores, expected)
+          << "cutoff " << cutoff << " threads " << threads;
+    }
+  }
+}
+
+// The best `limit` of `names` by brute force: every qualifying name sorted
+// by score, then by index.
+std::vector<std::pair<std::size_t, int32_t>> BestByBruteForce(
+    const std::string& reference, const std::vector<std::string>& names,
+    int32_t scan_limit, int32_t cutoff, std::size_t limit) {
+  std::vector<std::pair<std::size_t, int32_t>> all;
+  if (cutoff > 100) return all;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int32_t score = LiteralSimilarityScore(
+        std::string(Trim(reference)), std::string(Trim(names[i])), scan_limit);
+    if (score >= cutoff) all.emplace_back(i, score);
+  }
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+    return a.second > b.second;
+  });
+  if (all.size() > limit) all.resize(limit);
+  return all;
+}
+
+std::vector<std::pair<std::size_t, int32_t>> Extracted(
+    const CutoffScorer& scorer, const Names& names, int32_t cutoff,
+    std::size_t limit, unsigned threads) {
+  std::vector<Match> matches(std::min(limit, names.texts.size()) + 1,
+                             Match{999999, -1});
+  std::size_t found = 12345;
+  EXPECT_EQ(Extract(scorer, names.List(), cutoff, limit, Threads(threads),
+                    WriterInto(matches.data()), &found),
+            Status::kOk);
+  EXPECT_EQ(matches.back().score, -1) << "wrote beyond the room";
+  std::vector<std::pair<std::size_t, int32_t>> result;
+  for (std::size_t i = 0; i < found && i < matches.size(); ++i) {
+    result.emplace_back(matches[i].index, matches[i].score);
+  }
+  EXPECT_LE(found, std::min(limit, names.texts.size()));
+  return result;
+}
+
+TEST(BulkTest, ExtractGivesTheBestByScoreThenListOrder) {
+  struct Case {
+    std::size_t count;
+    std::string reference;
+    int32_t scan_limit;
+  };
+  // Thousands of names (several blocks, many ties), one name, none; a
+  // reference that every name ties with at 0.
+  for (const Case& c :
+       {Case{5000, "Ivan Petrov", 255}, Case{2500, "petr", 3},
+        Case{1, "ivan", 255}, Case{0, "ivan", 255}, Case{40, "", 255}}) {
+    const Names names(GeneratedNames(c.count, 2));
+    const CutoffScorer scorer(c.reference, c.scan_limit);
+    for (int32_t cutoff : kCutoffs) {
+      for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{3},
+                                std::size_t{50}, c.count, c.count + 7}) {
+        const auto expected = BestByBruteForce(c.reference, names.texts,
+                                               c.scan_limit, cutoff, limit);
+        for (unsigned threads : {1u, 2u, 8u}) {
+          ASSERT_EQ(Extracted(scorer, names, cutoff, limit, threads), expected)
+              << c.count << " names, '" << c.reference << "' cutoff " << cutoff
+              << " limit " << limit << " threads " << threads;
+        }
+      }
+    }
+  }
+}
+
+TEST(BulkTest, MatrixIsTheCutoffScoreOfEveryPair) {
+  const Names references(GeneratedNames(23, 3));
+  for (std::size_t name_count :
+       {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
+    const Names names(GeneratedNames(name_count, 4));
+    for (int32_t scan_limit : {255, 4}) {
+      for (int32_t cutoff : {-5, 0, 60, 101}) {
+        std::vector<uint8_t> expected;
+        for (const std::string& reference : references.texts) {
+          for (const std::string& name : names.texts) {
+            expected.push_back(static_cast<uint8_t>(
+                Expected(reference, name, scan_limit, cutoff)));
+          }
+        }
+        for (unsigned threads : {1u, 2u, 8u}) {
+          std::vector<uint8_t> scores(expected.size() + 1, 222);
+          ASSERT_EQ(Matrix(references.List(), names.List(), scan_limit, cutoff,
+                           Threads(threads), scores.data()),
+                    Status::kOk);
+          EXPECT_EQ(scores.back(), 222) << "wrote beyond the matrix";
+          scores.pop_back();
+          ASSERT_EQ(scores, expected)
+              << name_count << " names, limit " << scan_limit << " cutoff "
+              << cutoff << " threads " << threads;
+        }
+      }
+    }
+  }
+  std::vector<uint8_t> untouched(1, 222);
+  EXPECT_EQ(Matrix(NameList{}, references.List(), 255, 0, Threads(4),
+                   untouched.data()),
+            Status::kOk);
+  EXPECT_EQ(untouched[0], 222);
+}
+
+// Fails the start of thread number `failing` (from 0) with `status`.
+class FailingStarter : public ThreadStarter {
+ public:
+  FailingStarter(int failing, Status status)
+      : failing_(failing), status_(status) {}
+  Status Start(std::thread& thread, void (*run)(void*),
+               void* argument) const override {
+    if (started_++ == failing_) return status_;
+    return ThreadStarter::Start(thread, run, argument);
+  }
+  void Reset() const { started_ = 0; }
+
+ private:
+  int failing_;
+  Status status_;
+  mutable std::atomic<int> started_{0};
+};
+
+// Each call with the failure `make_fail` gives `status` and leaves its
+// outputs as they were (extract's count 0).
+template <typename MakeFail>
+void ExpectFailureWritesNothing(Status status, const BulkRun& run,
+                                MakeFail make_fail) {
+  const Names names(GeneratedNames(5000, 5));
+  const CutoffScorer scorer("Ivan Petrov", 255);
+  std::vector<int32_t> scores(names.texts.size(), -1);
+  make_fail();
+  EXPECT_EQ(ScoreMany(scorer, names.List(), 0, run, scores.data()), status);
+  EXPECT_EQ(std::count(scores.begin(), scores.end(), -1),
+            static_cast<long>(scores.size()));
+
+  std::vector<Match> matches(10, Match{7, -1});
+  std::size_t found = 99;
+  make_fail();
+  EXPECT_EQ(Extract(scorer, names.List(), 0, 10, run,
+                    WriterInto(matches.data()), &found),
+            status);
+  EXPECT_EQ(found, 0u);
+  EXPECT_EQ(matches[0].score, -1);
+
+  std::vector<uint8_t> matrix(3 * names.texts.size(), 222);
+  const Names references(GeneratedNames(3, 6));
+  make_fail();
+  EXPECT_EQ(Matrix(references.List(), names.List(), 255, 0, run, matrix.data()),
+            status);
+  EXPECT_EQ(std::count(matrix.begin(), matrix.end(), 222),
+            static_cast<long>(matrix.size()));
+}
+
+TEST(BulkTest, AFailedThreadStartGivesItsCodeAndWritesNothing) {
+  for (Status status : {Status::kThreads, Status::kMemory}) {
+    for (int failing : {0, 2}) {
+      const FailingStarter starter(failing, status);
+      BulkRun run = Threads(4);
+      run.starter = &starter;
+      ExpectFailureWritesNothing(status, run, [&] { starter.Reset(); });
+    }
+  }
+}
+
+// Fails the first, second, ... allocation of each call until the call gets
+// all it needs: every failure gives kMemory and leaves the output as it was,
+// and the call that succeeds gives what it gives with memory to spare.
+TEST(BulkTest, ExhaustedMemoryGivesItsCodeAndWritesNothing) {
+  const Names names(GeneratedNames(5000, 5));
+  const Names references(GeneratedNames(3, 6));
+  const CutoffScorer scorer("Ivan Petrov", 255);
+  using Call = std::function<Status(const BulkRun&, std::vector<int32_t>*)>;
+  const std::vector<std::pair<const char*, Call>> calls = {
+      {"score many",
+       [&](const BulkRun& run, std::vector<int32_t>* out) {
+         out->assign(names.texts.size(), -1);
+         return ScoreMany(scorer, names.List(), 0, run, out->data());
+       }},
+      {"extract",
+       [&](const BulkRun& run, std::vector<int32_t>* out) {
+         std::vector<Match> matches(10, Match{7, -1});
+         std::size_t found = 99;
+         const Status status = Extract(scorer, names.List(), 0, 10, run,
+                                       WriterInto(matches.data()), &found);
+         out->assign(1, static_cast<int32_t>(found));
+         for (const Match& m : matches) {
+           out->push_back(static_cast<int32_t>(m.index));
+           out->push_back(m.score);
+         }
+         return status;
+       }},
+      {"matrix",
+       [&](const BulkRun& run, std::vector<int32_t>* out) {
+         std::vector<uint8_t> matrix(3 * names.texts.size(), 222);
+         const Status status = Matrix(references.List(), names.List(), 255, 0,
+                                      run, matrix.data());
+         out->assign(matrix.begin(), matrix.end());
+         return status;
+       }},
+  };
+  for (const auto& [what, call] : calls) {
+    for (unsigned threads : {1u, 4u}) {
+      std::vector<int32_t> untouched;
+      std::vector<int32_t> expected;
+      nothrow_allocations_left = -1;
+      call(Threads(threads), &expected);
+      // What a call that failed before its work left behind.
+      ASSERT_EQ(
+          call(BulkRun{threads, Interrupt{[](void*) { return 1; }, nullptr}},
+               &untouched),
+          Status::kInterrupted);
+      if (std::string(what) == "extract") {
+        untouched.assign(1, 0);
+        for (int i = 0; i < 10; ++i) {
+          untouched.push_back(7);
+          untouched.push_back(-1);
+        }
+      }
+      long failing = 0;
+      for (;; ++failing) {
+        std::vector<int32_t> out;
+        nothrow_allocations_left = failing;
+        const Status status = call(Threads(threads), &out);
+        nothrow_allocations_left = -1;
+        if (status == Status::kOk) {
+          EXPECT_EQ(out, expected) << what << " " << threads;
+          break;
+        }
+        ASSERT_EQ(status, Status::kMemory) << what << " " << failing;
+        ASSERT_EQ(out, untouched) << what << " " << failing;
+      }
+      if (threads > 1) {
+        EXPECT_GT(failing, 0) << what << " never allocated";
+      }
+    }
+  }
+}
+
+// Counts its calls and the threads it was called from; asks to stop from
+// call number `stop_at` on.
+struct CountingInterrupt {
+  int stop_at;
+  std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> calls{0};
+  std::atomic<bool> other_thread{false};
+
+  static int Ask(void* context) {
+    auto* self = static_cast<CountingInterrupt*>(context);
+    if (std::this_thread::get_id() != self->caller) self->other_thread = true;
+    return ++self->calls >= self->stop_at;
+  }
+};
+
+TEST(BulkTest, TheInterruptStopsTheCallFromTheCallingThread) {
+  const Names names(GeneratedNames(20000, 7));
+  const Names references(GeneratedNames(4, 8));
+  const CutoffScorer scorer("Ivan Petrov", 255);
+  std::vector<int32_t> scores(names.texts.size());
+  std::vector<Match> matches(5);
+  std::vector<uint8_t> matrix(4 * names.texts.size());
+  for (unsigned threads : {1u, 3u}) {
+    for (int stop_at : {1, 3}) {
+      std::size_t found = 99;
+      CountingInterrupt many{stop_at}, best{stop_at}, matrix_calls{stop_at};
+      BulkRun run = Threads(threads);
+      run.interrupt = Interrupt{&CountingInterrupt::Ask, &many};
+      EXPECT_EQ(ScoreMany(scorer, names.List(), 0, run, scores.data()),
+                Status::kInterrupted);
+      run.interrupt = Interrupt{&CountingInterrupt::Ask, &best};
+      EXPECT_EQ(Extract(scorer, names.List(), 0, 5, run,
+                        WriterInto(matches.data()), &found),
+                Status::kInterrupted);
+      EXPECT_EQ(found, 0u);
+      run.interrupt = Interrupt{&CountingInterrupt::Ask, &matrix_calls};
+      EXPECT_EQ(
+          Matrix(references.List(), names.List(), 255, 0, run, matrix.data()),
+          Status::kInterrupted);
+      for (CountingInterrupt* interrupt : {&many, &best, &matrix_calls}) {
+        EXPECT_EQ(interrupt->calls, stop_at) << "asked again after a stop";
+        EXPECT_FALSE(interrupt->other_thread);
+      }
+    }
+  }
+  // A callback that never stops leaves the result as it is.
+  CountingInterrupt never{INT_MAX};
+  BulkRun run = Threads(3);
+  run.interrupt = Interrupt{&CountingInterrupt::Ask, &never};
+  EXPECT_EQ(ScoreMany(scorer, names.List(), 0, run, scores.data()),
+            Status::kOk);
+  EXPECT_GT(never.calls, 0);
+  EXPECT_FALSE(never.other_thread);
+}
+
+}  // namespace
+}  // namespace namescore::matching

@@ -1,0 +1,68 @@
+#ifndef NAMESCORE_MATCHING_CUTOFF_SCORER_H_
+#define NAMESCORE_MATCHING_CUTOFF_SCORER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "similarity/scorer.h"
+
+namespace namescore::matching {
+
+// A Scorer together with the reference's side of the score bound
+// (score_bound.h): the count of each distinct folded byte of the cut
+// reference. Texts are trimmed of the bytes 0-32 at both ends here, as every
+// caller scores them. Allocates nothing; may score from several threads at
+// once.
+class CutoffScorer {
+ public:
+  CutoffScorer(std::string_view reference, int32_t scan_limit);
+
+  // The score of the trimmed reference and the trimmed `name`.
+  int32_t Score(std::string_view name) const;
+
+  // Score(name) when it is at least `cutoff`, else 0; a cutoff of 0 or less
+  // gives the plain score, one above 100 always 0. The full score is only
+  // worked out when the bound reaches the cutoff.
+  int32_t ScoreCutoff(std::string_view name, int32_t cutoff) const;
+
+  // For a trimmed name: at least the score, worked out without a pass.
+  int32_t Bound(std::string_view trimmed_name) const;
+
+  // ScoreCutoff for a trimmed name and a cutoff from 1 to 100.
+  int32_t ScoreTrimmedAtLeast(std::string_view trimmed_name,
+                              int32_t cutoff) const {
+    if (Bound(trimmed_name) < cutoff) return 0;
+    const int32_t score = scorer_.Score(trimmed_name);
+    return score >= cutoff ? score : 0;
+  }
+  int32_t ScoreTrimmed(std::string_view trimmed_name) const {
+    return scorer_.Score(trimmed_name);
+  }
+
+ private:
+  // The slots are numbers for the distinct folded bytes of the reference,
+  // from 1; slot 0 stands for every byte the reference lacks and counts 0.
+  static constexpr int kSmallSlots = 64;
+
+  // How many of the first `length` bytes of `name` the reference's counts
+  // can pair off, one reference byte for each.
+  int SharedCount(const char* name, int length) const;
+
+  Scorer scorer_;
+  std::size_t reference_length_;  // trimmed, before the cut: decides roles
+  int reference_cut_length_;
+  int32_t scan_limit_;
+  int slots_ = 0;
+  unsigned char slot_of_[256] = {};  // any case: a capital has its small's
+  unsigned char count_of_slot_[256] = {};
+};
+
+// The score of the trimmed texts `a` and `b` when it is at least `cutoff`,
+// else 0, as CutoffScorer(a, scan_limit).ScoreCutoff(b, cutoff).
+int32_t ScoreCutoff(std::string_view a, std::string_view b, int32_t scan_limit,
+                    int32_t cutoff);
+
+}  // namespace namescore::matching
+
+#endif  // NAMESCORE_MATCHING_CUTOFF_SCORER_H_

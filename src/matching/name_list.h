@@ -1,0 +1,24 @@
+#ifndef NAMESCORE_MATCHING_NAME_LIST_H_
+#define NAMESCORE_MATCHING_NAME_LIST_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace namescore::matching {
+
+// The caller's names as they are passed: `count` pointers and lengths; a
+// pointer may be null only with a length of 0.
+struct NameList {
+  const char* const* bytes = nullptr;
+  const std::size_t* lengths = nullptr;
+  std::size_t count = 0;
+
+  std::string_view operator[](std::size_t i) const {
+    return lengths[i] == 0 ? std::string_view()
+                           : std::string_view(bytes[i], lengths[i]);
+  }
+};
+
+}  // namespace namescore::matching
+
+#endif  // NAMESCORE_MATCHING_NAME_LIST_H_

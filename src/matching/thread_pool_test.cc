@@ -1,0 +1,50 @@
+#include "matching/thread_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "matching/usable_cores.h"
+
+namespace namescore::matching {
+namespace {
+
+TEST(ThreadPoolTest, EveryBlockRunsOnceOnItsThread) {
+  for (Schedule schedule : {Schedule::kShared, Schedule::kFixed}) {
+    for (unsigned threads : {1u, 2u, 7u}) {
+      for (std::size_t blocks : {std::size_t{0}, std::size_t{1}, std::size_t{5},
+                                 std::size_t{1000}}) {
+        std::vector<std::atomic<int>> runs(blocks);
+        std::vector<unsigned> thread_of(blocks);
+        auto work = [&](unsigned thread, std::size_t block) {
+          ++runs[block];
+          thread_of[block] = thread;
+        };
+        ASSERT_EQ(RunBlocks(blocks, threads, schedule, Interrupt{},
+                            SystemThreads(), work),
+                  Status::kOk);
+        for (std::size_t b = 0; b < blocks; ++b) {
+          ASSERT_EQ(runs[b], 1) << b;
+          ASSERT_LT(thread_of[b], threads);
+          if (schedule == Schedule::kFixed) {
+            ASSERT_EQ(thread_of[b], b % threads) << b;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ThreadPoolTest, ThreadCountIsTheRequestCappedByTheBlocks) {
+  EXPECT_GE(UsableCores(), 1u);
+  EXPECT_EQ(ThreadCount(0, 100000), UsableCores());
+  EXPECT_EQ(ThreadCount(8, 100000), 8u);
+  EXPECT_EQ(ThreadCount(8, 3), 3u);
+  EXPECT_EQ(ThreadCount(8, 0), 1u);
+  EXPECT_EQ(ThreadCount(0, 1), 1u);
+  EXPECT_EQ(ThreadCount(UINT32_MAX, 5), 5u);
+}
+
+}  // namespace
+}  // namespace namescore::matching
