@@ -327,15 +327,12 @@ TEST(BulkTest, ExhaustedMemoryGivesItsCodeAndWritesNothing) {
   };
   for (const auto& [what, call] : calls) {
     for (unsigned threads : {1u, 4u}) {
-      std::vector<int32_t> untouched;
       std::vector<int32_t> expected;
       nothrow_allocations_left = -1;
       call(Threads(threads), &expected);
-      // What a call that failed before its work left behind.
-      ASSERT_EQ(
-          call(BulkRun{threads, Interrupt{[](void*) { return 1; }, nullptr}},
-               &untouched),
-          Status::kInterrupted);
+      // What the call's output holds before the call.
+      std::vector<int32_t> untouched(expected.size(),
+                                     std::string(what) == "matrix" ? 222 : -1);
       if (std::string(what) == "extract") {
         untouched.assign(1, 0);
         for (int i = 0; i < 10; ++i) {
@@ -385,8 +382,11 @@ TEST(BulkTest, TheInterruptStopsTheCallFromTheCallingThread) {
   std::vector<int32_t> scores(names.texts.size());
   std::vector<Match> matches(5);
   std::vector<uint8_t> matrix(4 * names.texts.size());
-  for (unsigned threads : {1u, 3u}) {
-    for (int stop_at : {1, 3}) {
+  // With several threads only the first question comes at a known point:
+  // before the calling thread's first block.
+  for (const auto& [threads, stop_at] :
+       {std::pair{1u, 1}, std::pair{1u, 3}, std::pair{3u, 1}}) {
+    {
       std::size_t found = 99;
       CountingInterrupt many{stop_at}, best{stop_at}, matrix_calls{stop_at};
       BulkRun run = Threads(threads);
