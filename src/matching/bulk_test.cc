@@ -168,25 +168,36 @@ std::vector<std::pair<std::size_t, int32_t>> Extracted(
 
 TEST(BulkTest, ExtractGivesTheBestByScoreThenListOrder) {
   struct Case {
-    std::size_t count;
+    std::vector<std::string> names;
     std::string reference;
     int32_t scan_limit;
   };
+  // With scan limit 1 a name of k a's and 20 - k x's scores k against 20
+  // a's: each name beats the one before by exactly one point.
+  std::vector<std::string> rising;
+  for (std::size_t k = 1; k <= 20; ++k) {
+    rising.push_back(std::string(k, 'a') + std::string(20 - k, 'x'));
+  }
   // Thousands of names (several blocks, many ties), one name, none; a
-  // reference that every name ties with at 0.
+  // reference that every name ties with at 0; names that each beat the
+  // worst one held by one point.
   for (const Case& c :
-       {Case{5000, "Ivan Petrov", 255}, Case{2500, "petr", 3},
-        Case{1, "ivan", 255}, Case{0, "ivan", 255}, Case{40, "", 255}}) {
-    const Names names(GeneratedNames(c.count, 2));
+       {Case{GeneratedNames(5000, 2), "Ivan Petrov", 255},
+        Case{GeneratedNames(2500, 2), "petr", 3},
+        Case{GeneratedNames(1, 2), "ivan", 255}, Case{{}, "ivan", 255},
+        Case{GeneratedNames(40, 2), "", 255},
+        Case{rising, std::string(20, 'a'), 1}}) {
+    const Names names(c.names);
+    const std::size_t count = c.names.size();
     const CutoffScorer scorer(c.reference, c.scan_limit);
     for (int32_t cutoff : kCutoffs) {
       for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{3},
-                                std::size_t{50}, c.count, c.count + 7}) {
+                                std::size_t{50}, count, count + 7}) {
         const auto expected = BestByBruteForce(c.reference, names.texts,
                                                c.scan_limit, cutoff, limit);
         for (unsigned threads : {1u, 2u, 8u}) {
           ASSERT_EQ(Extracted(scorer, names, cutoff, limit, threads), expected)
-              << c.count << " names, '" << c.reference << "' cutoff " << cutoff
+              << count << " names, '" << c.reference << "' cutoff " << cutoff
               << " limit " << limit << " threads " << threads;
         }
       }

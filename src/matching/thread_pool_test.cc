@@ -5,6 +5,10 @@
 #include <atomic>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "matching/usable_cores.h"
 
 namespace namescore::matching {
@@ -45,6 +49,23 @@ TEST(ThreadPoolTest, ThreadCountIsTheRequestCappedByTheBlocks) {
   EXPECT_EQ(ThreadCount(0, 1), 1u);
   EXPECT_EQ(ThreadCount(UINT32_MAX, 5), 5u);
 }
+
+#ifdef __linux__
+TEST(ThreadPoolTest, UsableCoresAreThoseTheProcessMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  const unsigned on_one = UsableCores();
+  ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+  EXPECT_EQ(on_one, 1u);
+  EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&all)));
+}
+#endif
 
 }  // namespace
 }  // namespace namescore::matching
