@@ -65,6 +65,6 @@ int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
 
 void namescore_scorer_free(namescore_scorer* scorer) { delete scorer; }
 
-const char* namescore_version(void) { return NAMESCORE_VERSION; }
+const char* namescore_version(void) { return NAMESCORE_VERSION_STRING; }
 
 }  // extern "C"
