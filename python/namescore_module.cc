@@ -1,7 +1,10 @@
-// The Python module namescore: the score of the C library for str and bytes.
-// bytes are scored as they are; str is encoded with the codec named by
-// `encoding`, strictly, so that a character it cannot represent raises
-// UnicodeEncodeError. Scorer.score_many scores without the GIL.
+// The extension namescore._namescore, whose calls the package namescore
+// offers: the score of the C library for str and bytes-like objects.
+// bytes-like objects are scored as their bytes; str is encoded with the
+// codec named by `encoding`, strictly, so that a character it cannot
+// represent raises UnicodeEncodeError. Scorer.score_many scores without the
+// GIL. No call, however wrong, may end the interpreter: every misuse raises
+// a Python exception.
 #include <Python.h>
 #include <pybind11/pybind11.h>
 
@@ -25,6 +28,7 @@ namespace {
 
 using namescore::python::Arena;
 using namescore::python::Encoder;
+using namescore::python::IsOneText;
 using namescore::python::TextBytes;
 
 constexpr int32_t kDefaultScanLimit = 255;
@@ -119,7 +123,7 @@ class Scorer {
   // scored without it, so another thread may meanwhile change or drop the
   // names given.
   py::list ScoreMany(py::object names) const {
-    if (PyUnicode_Check(names.ptr()) || PyBytes_Check(names.ptr())) {
+    if (IsOneText(names.ptr())) {
       // Its characters would each be scored as a name: surely a mistake.
       PyErr_Format(PyExc_TypeError,
                    "names must be an iterable of names, not one %.200s",
@@ -221,50 +225,256 @@ int32_t Score(py::object a, py::object b, py::object scan_limit,
                          b_bytes.size(), limit);
 }
 
+// The `self` of a Scorer's method: any object, so that the method itself
+// can refuse one that is no Scorer or whose __init__ has not run.
+struct ScorerSelf {
+  PyObject* object = nullptr;
+};
+
 }  // namespace
 
-PYBIND11_MODULE(namescore, module) {
+namespace pybind11::detail {
+template <>
+struct type_caster<ScorerSelf> {
+  PYBIND11_TYPE_CASTER(ScorerSelf, const_name("Scorer"));
+  bool load(handle source, bool) {
+    value.object = source.ptr();
+    return true;
+  }
+};
+}  // namespace pybind11::detail
+
+namespace {
+
+// The Scorer that `self` holds. TypeError when `self` is no Scorer, or one
+// whose __init__ has not run (Scorer.__new__(Scorer), as code that copies
+// or restores objects may make).
+const Scorer& Held(ScorerSelf self) {
+  const py::detail::type_info* scorer_type =
+      py::detail::get_type_info(typeid(Scorer));
+  if (!PyObject_TypeCheck(self.object, scorer_type->type)) {
+    PyErr_Format(PyExc_TypeError, "expected a namescore.Scorer, not %.200s",
+                 Py_TYPE(self.object)->tp_name);
+    throw py::error_already_set();
+  }
+  auto* instance = reinterpret_cast<py::detail::instance*>(self.object);
+  const py::detail::value_and_holder held =
+      instance->get_value_and_holder(scorer_type, false);
+  if (held.inst == nullptr || !held.holder_constructed() ||
+      held.value_ptr() == nullptr) {
+    PyErr_SetString(PyExc_TypeError,
+                    "this Scorer is not initialised: Scorer.__init__() was "
+                    "not called on it");
+    throw py::error_already_set();
+  }
+  return *held.value_ptr<Scorer>();
+}
+
+bool Initialised(ScorerSelf self) {
+  try {
+    Held(self);
+    return true;
+  } catch (const py::error_already_set&) {
+    return false;
+  }
+}
+
+// The state that a Scorer is pickled and copied as: its reference bytes,
+// scan limit and encoding, and the attributes of a subclass's instance when
+// it has any.
+py::tuple State(ScorerSelf self) {
+  const Scorer& scorer = Held(self);
+  py::tuple state = py::make_tuple(scorer.reference(), scorer.scan_limit(),
+                                   scorer.encoding());
+  py::object attributes =
+      py::getattr(py::handle(self.object), "__dict__", py::none());
+  if (PyDict_Check(attributes.ptr()) &&
+      PyDict_GET_SIZE(attributes.ptr()) != 0) {
+    state = py::make_tuple(state[0], state[1], state[2], attributes);
+  }
+  return state;
+}
+
+[[noreturn]] void BadState(PyObject* kind, const char* message) {
+  PyErr_Format(kind, "Scorer state: %s", message);
+  throw py::error_already_set();
+}
+
+// Makes an uninitialised Scorer the one that `state` describes, as pickle
+// and copy restore it. TypeError or ValueError for a state of another shape
+// and for a Scorer already initialised; the encoding's own error for one
+// that cannot encode.
+void Restore(ScorerSelf self, py::handle state) {
+  const py::type scorer_type = py::type::of<Scorer>();
+  if (!PyObject_TypeCheck(self.object,
+                          reinterpret_cast<PyTypeObject*>(scorer_type.ptr()))) {
+    Held(self);  // raises
+  }
+  if (Initialised(self)) {
+    BadState(PyExc_TypeError,
+             "__setstate__() restores a Scorer made by Scorer.__new__(), not "
+             "one already initialised");
+  }
+  if (!PyTuple_Check(state.ptr())) {
+    PyErr_Format(PyExc_TypeError, "Scorer state must be a tuple, not %.200s",
+                 Py_TYPE(state.ptr())->tp_name);
+    throw py::error_already_set();
+  }
+  const Py_ssize_t size = PyTuple_GET_SIZE(state.ptr());
+  if (size != 3 && size != 4) {
+    PyErr_Format(PyExc_ValueError,
+                 "Scorer state must be a tuple of 3 or 4 items, not %zd", size);
+    throw py::error_already_set();
+  }
+  PyObject* reference = PyTuple_GET_ITEM(state.ptr(), 0);
+  PyObject* scan_limit = PyTuple_GET_ITEM(state.ptr(), 1);
+  PyObject* encoding = PyTuple_GET_ITEM(state.ptr(), 2);
+  if (!PyBytes_CheckExact(reference)) {
+    BadState(PyExc_TypeError, "the reference (item 0) must be bytes");
+  }
+  if (!PyLong_CheckExact(scan_limit)) {
+    BadState(PyExc_TypeError, "the scan limit (item 1) must be an int");
+  }
+  int overflow = 0;
+  const long long limit = PyLong_AsLongLongAndOverflow(scan_limit, &overflow);
+  if (overflow != 0 || limit < INT32_MIN || limit > INT32_MAX) {
+    BadState(PyExc_ValueError,
+             "the scan limit (item 1) must be a signed 32-bit integer");
+  }
+  if (!PyUnicode_CheckExact(encoding)) {
+    BadState(PyExc_TypeError, "the encoding (item 2) must be a str");
+  }
+  PyObject* attributes = size == 4 ? PyTuple_GET_ITEM(state.ptr(), 3) : nullptr;
+  if (attributes != nullptr) {
+    if (!PyDict_Check(attributes)) {
+      BadState(PyExc_TypeError, "the attributes (item 3) must be a dict");
+    }
+    if (!py::hasattr(py::handle(self.object), "__dict__")) {
+      BadState(PyExc_ValueError,
+               "attributes (item 3) are only for an instance of a subclass");
+    }
+  }
+  try {
+    scorer_type.attr("__init__")(py::handle(self.object), py::handle(reference),
+                                 py::handle(scan_limit), py::handle(encoding));
+  } catch (py::error_already_set& error) {
+    if (!error.matches(PyExc_LookupError)) throw;
+    // An encoding that no codec has: the state is wrong, not the call.
+    py::raise_from(
+        error, PyExc_ValueError,
+        "Scorer state: the encoding (item 2) is not a text encoding");
+    throw py::error_already_set();
+  }
+  if (attributes != nullptr) {
+    py::handle(self.object)
+        .attr("__dict__")
+        .attr("update")(py::handle(attributes));
+  }
+}
+
+// Scorer.__setstate__, as a plain method: pybind11 would make a method of
+// that name a constructor, which it skips on an initialised instance without
+// looking at the state given.
+PyObject* SetState(PyObject* self, PyObject* state) {
+  try {
+    Restore(ScorerSelf{self}, state);
+    Py_RETURN_NONE;
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (py::builtin_exception& error) {
+    error.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  }
+  return nullptr;
+}
+
+PyMethodDef set_state_method = {
+    "__setstate__", SetState, METH_O,
+    "Makes a Scorer made by Scorer.__new__() the one that a state of "
+    "__getstate__() describes, as pickle and copy do."};
+
+// The reduction that pickle and copy use for every protocol, 0 to 5: the
+// class, made with __new__ (copyreg.__newobj__), and its state.
+py::tuple Reduce(ScorerSelf self) {
+  py::tuple state = State(self);
+  py::object new_object = py::module_::import("copyreg").attr("__newobj__");
+  return py::make_tuple(
+      new_object, py::make_tuple(py::type::handle_of(py::handle(self.object))),
+      state);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_namescore, module) {
   module.doc() =
       "The similarity score of the namescore batch tool: how much of one text "
-      "is found again in another, from 0 to 100. Texts are bytes, or str "
-      "encoded with `encoding` (Windows-1251 by default); both are trimmed "
-      "of the bytes 0-32 at their ends, as the batch run does.";
+      "is found again in another, from 0 to 100. Texts are bytes-like "
+      "objects, or str encoded with `encoding` (Windows-1251 by default); "
+      "both are trimmed of the bytes 0-32 at their ends, as the batch run "
+      "does.";
   module.attr("__version__") = namescore_version();
   module.def("score", &Score, py::arg("a"), py::arg("b"),
              py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("encoding") = kDefaultEncoding,
              "The score of `a` (the reference) and `b`.");
-  py::class_<Scorer>(module, "Scorer",
-                     "A reference prepared once for scoring many names.")
+  py::class_<Scorer> scorer(module, "Scorer",
+                            "A reference prepared once for scoring many "
+                            "names.");
+  scorer
       .def(py::init<py::object, py::object, std::string>(),
            py::arg("reference"), py::arg("scan_limit") = kDefaultScanLimit,
            py::arg("encoding") = kDefaultEncoding)
-      .def("score", &Scorer::Score, py::arg("name"),
-           "score(reference, name, scan_limit, encoding) for one name.")
-      .def("score_many", &Scorer::ScoreMany, py::arg("names"),
-           "The scores of an iterable of names, as a list; scores without "
-           "holding the GIL.")
-      .def_property_readonly("reference", &Scorer::reference,
-                             "The reference as bytes, as given.")
-      .def_property_readonly("scan_limit", &Scorer::scan_limit)
-      .def_property_readonly("encoding", &Scorer::encoding)
+      .def(
+          "score",
+          [](ScorerSelf self, py::object name) {
+            return Held(self).Score(std::move(name));
+          },
+          py::arg("name"),
+          "score(reference, name, scan_limit, encoding) for one name.")
+      .def(
+          "score_many",
+          [](ScorerSelf self, py::object names) {
+            return Held(self).ScoreMany(std::move(names));
+          },
+          py::arg("names"),
+          "The scores of an iterable of names, as a list; scores without "
+          "holding the GIL.")
+      .def_property_readonly(
+          "reference", [](ScorerSelf self) { return Held(self).reference(); },
+          "The reference as bytes, as given.")
+      .def_property_readonly(
+          "scan_limit", [](ScorerSelf self) { return Held(self).scan_limit(); })
+      .def_property_readonly(
+          "encoding", [](ScorerSelf self) { return Held(self).encoding(); })
       .def("__repr__",
-           [](const Scorer& scorer) {
+           [](ScorerSelf self) {
+             if (!Initialised(self)) {
+               return py::str("<namescore.Scorer, not initialised>");
+             }
+             const Scorer& held = Held(self);
              return py::str(
                         "namescore.Scorer({!r}, scan_limit={}, "
                         "encoding={!r})")
-                 .format(scorer.reference(), scorer.scan_limit(),
-                         scorer.encoding());
+                 .format(held.reference(), held.scan_limit(), held.encoding());
            })
       // A Scorer travels (to the workers of a cluster, say) as its
-      // reference bytes, scan limit and encoding.
-      .def(py::pickle(
-          [](const Scorer& scorer) {
-            return py::make_tuple(scorer.reference(), scorer.scan_limit(),
-                                  scorer.encoding());
-          },
-          [](const py::tuple& state) {
-            if (state.size() != 3) throw std::runtime_error("bad Scorer state");
-            return Scorer(state[0], state[1], state[2].cast<std::string>());
-          }));
+      // reference bytes, scan limit and encoding: made with __new__, then
+      // given its state, with every pickle protocol.
+      .def("__getstate__", &State)
+      .def("__reduce__", &Reduce)
+      .def(
+          "__reduce_ex__",
+          [](ScorerSelf self, py::handle) { return Reduce(self); },
+          py::arg("protocol"));
+  py::object set_state = py::reinterpret_steal<py::object>(PyDescr_NewMethod(
+      reinterpret_cast<PyTypeObject*>(scorer.ptr()), &set_state_method));
+  if (!set_state) throw py::error_already_set();
+  scorer.attr("__setstate__") = set_state;
+  // Pickles name the class namescore.Scorer, as they did before the
+  // package, and so do the calls.
+  scorer.attr("__module__") = "namescore";
+  module.attr("score").attr("__module__") = "namescore";
 }

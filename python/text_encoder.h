@@ -1,9 +1,10 @@
 #ifndef NAMESCORE_PYTHON_TEXT_ENCODER_H_
 #define NAMESCORE_PYTHON_TEXT_ENCODER_H_
 
-// str and bytes to the bytes that are scored: bytes as they are, str
-// encoded strictly with a codec, from the objects' own buffers or an arena
-// wherever that gives the codec's bytes exactly.
+// str and bytes-like objects to the bytes that are scored: bytes as they
+// are, other buffers of single bytes copied, str encoded strictly with a
+// codec, from the objects' own buffers or an arena wherever that gives the
+// codec's bytes exactly.
 #include <Python.h>
 #include <pybind11/pybind11.h>
 
@@ -103,8 +104,51 @@ struct SixteenBytesOf<Py_UCS2> {
   using Type = Py_UCS2 __attribute__((vector_size(16)));
 };
 
+// The buffer of an object, released when this goes; raises the object's
+// error when it has none to give.
+class BufferView {
+ public:
+  explicit BufferView(PyObject* object) {
+    if (PyObject_GetBuffer(object, &view_, PyBUF_FULL_RO) < 0) {
+      throw py::error_already_set();
+    }
+  }
+  ~BufferView() { PyBuffer_Release(&view_); }
+  BufferView(const BufferView&) = delete;
+  BufferView& operator=(const BufferView&) = delete;
+
+  Py_buffer& get() { return view_; }
+
+  // Whether its items are single bytes: of size 1 and format B, b or c, with
+  // or without a byte order.
+  bool OfSingleBytes() const {
+    if (view_.itemsize != 1) return false;
+    const char* format = view_.format;
+    if (format == nullptr) return true;
+    if (*format != '\0' && std::strchr("@=<>!", *format) != nullptr) ++format;
+    return (format[0] == 'B' || format[0] == 'b' || format[0] == 'c') &&
+           format[1] == '\0';
+  }
+
+ private:
+  Py_buffer view_;
+};
+
+// Whether `object` is one text: str, or bytes-like (bytes, or any buffer of
+// single bytes).
+inline bool IsOneText(PyObject* object) {
+  if (PyUnicode_Check(object) || PyBytes_Check(object)) return true;
+  if (!PyObject_CheckBuffer(object)) return false;
+  try {
+    return BufferView(object).OfSingleBytes();
+  } catch (const py::error_already_set&) {
+    PyErr_Clear();
+    return false;
+  }
+}
+
 // Turns str into bytes with the codec named by `encoding`, strictly, and
-// takes bytes as they are. Only used with the GIL held.
+// takes bytes-like objects as their bytes. Only used with the GIL held.
 class Encoder {
  public:
   explicit Encoder(std::string encoding) : encoding_(std::move(encoding)) {}
@@ -115,11 +159,14 @@ class Encoder {
   // one that does not encode text to bytes.
   void Check() const { Prepare(); }
 
-  // The bytes of `text`: its own for bytes and, where the codec keeps ASCII
-  // as it is, for an ASCII str; else the str encoded, into `arena` where the
-  // codec's table allows. Raises TypeError naming `what` (with `index`, when
-  // not negative) for a text that is neither str nor bytes, and the codec's
-  // error (UnicodeEncodeError) for a str it cannot encode.
+  // The bytes of `text`: for a bytes-like object other than bytes (any
+  // buffer of single bytes) a copy of them in `arena`; its own for bytes and,
+  // where the codec keeps ASCII as it is, for an ASCII str; else the str
+  // encoded, into `arena` where the codec's table allows. Raises TypeError
+  // naming `what` (with `index`, when not negative) for a text that is neither
+  // str nor bytes-like and for a buffer of items other than single bytes, the
+  // buffer's own error for one that cannot be read, and the codec's error
+  // (UnicodeEncodeError) for a str it cannot encode.
   TextBytes Bytes(PyObject* text, Arena* arena, const char* what,
                   Py_ssize_t index = -1) const {
     if (PyBytes_Check(text)) {
@@ -127,14 +174,12 @@ class Encoder {
                            static_cast<size_t>(PyBytes_GET_SIZE(text)));
     }
     if (!PyUnicode_Check(text)) {
-      if (index < 0) {
-        PyErr_Format(PyExc_TypeError, "%s must be str or bytes, not %.200s",
-                     what, Py_TYPE(text)->tp_name);
-      } else {
-        PyErr_Format(PyExc_TypeError,
-                     "%s[%zd] must be str or bytes, not %.200s", what, index,
-                     Py_TYPE(text)->tp_name);
+      if (PyObject_CheckBuffer(text)) {
+        return BufferBytes(text, arena, Named(what, index).c_str());
       }
+      PyErr_Format(PyExc_TypeError,
+                   "%s must be str or a bytes-like object, not %.200s",
+                   Named(what, index).c_str(), Py_TYPE(text)->tp_name);
       throw py::error_already_set();
     }
     if (!prepared_) Prepare();
@@ -162,6 +207,38 @@ class Encoder {
 
  private:
   static constexpr int16_t kUnknown = -1;
+
+  // "what" or "what[index]".
+  static std::string Named(const char* what, Py_ssize_t index) {
+    std::string named(what);
+    if (index >= 0) named += "[" + std::to_string(index) + "]";
+    return named;
+  }
+
+  // The bytes of a buffer of single bytes, copied to `arena` (in C order,
+  // whatever its strides), since the buffer's owner may change them while
+  // they are scored without the GIL.
+  static TextBytes BufferBytes(PyObject* text, Arena* arena,
+                               const char* named) {
+    BufferView view(text);
+    if (!view.OfSingleBytes()) {
+      PyErr_Format(PyExc_TypeError,
+                   "%s must be a buffer of single bytes, not of %zd-byte "
+                   "items of format '%s'",
+                   named, view.get().itemsize,
+                   view.get().format ? view.get().format : "B");
+      throw py::error_already_set();
+    }
+    const size_t length = static_cast<size_t>(view.get().len);
+    const size_t start = arena->size();
+    char* out = arena->Append(length);
+    if (PyBuffer_ToContiguous(out, &view.get(), view.get().len, 'C') < 0) {
+      arena->Shrink(start);
+      throw py::error_already_set();
+    }
+    return TextBytes::InArena(start, length);
+  }
+
   static constexpr int16_t kNoByte = -2;
 
   // Characters first .. first + length - 1, given as the bytes byte .. byte

@@ -38,7 +38,8 @@ settings_line() { tr -d '\r' <"$1" | sed -n "$2p"; }
 
 # Runs each consumer of the library (tests/consumer/consumer.c) named after
 # the first six arguments: the folder whose libnamescore.so.1 it must load
-# (one whose name ends in _static loads none), the version it must print for
+# (one whose name ends in _static loads none, and needs no libnamescore.so
+# by its dynamic section), the version it must print for
 # --version, a names file, the reference and the scan limit to score them
 # with, and the file of the scores it must print. Reports with the caller's
 # `fail`.
@@ -51,7 +52,11 @@ check_consumers() {
   for consumer in "$@"; do
     loaded="$({ ldd "$consumer" 2>/dev/null || true; } | sed -n 's/.*libnamescore\.so\.1 => \([^ ]*\).*/\1/p')"
     case "$consumer:$loaded" in
-      *_static:) ;;
+      *_static:)
+        if readelf -d "$consumer" | grep -q 'NEEDED.*libnamescore'; then
+          fail "$consumer needs $(readelf -d "$consumer" | grep -o 'libnamescore[^]]*')"
+          continue
+        fi ;;
       *_static:*) fail "$consumer loads $loaded"; continue ;;
       *:"$libdir/libnamescore.so.1") ;;
       *) fail "$consumer loads libnamescore.so.1 from '$loaded', not from $libdir"; continue ;;

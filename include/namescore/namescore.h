@@ -39,10 +39,13 @@
  * version 1), and a score never changes within a major version. Symbols are
  * versioned: the calls of 1.0 under NAMESCORE_1, each later minor version's
  * new calls under a node of their own (NAMESCORE_1.1); a minor version only
- * adds functions. */
+ * adds functions. <namescore/version.h>, included here, gives the header's
+ * version as macros (NAMESCORE_VERSION_MAJOR, _MINOR, _PATCH, _STRING and
+ * NAMESCORE_VERSION_NUMBER, major * 10000 + minor * 100 + patch). */
 #ifndef NAMESCORE_NAMESCORE_H_
 #define NAMESCORE_NAMESCORE_H_
 
+#include <namescore/version.h>
 #include <stddef.h>
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-"""The Python module namescore: the score table, str and bytes, bad
+"""The Python package namescore: the score table, str and bytes, bad
 arguments, score_many (iterables, references, threads) and a differential
 against the batch tool."""
 import gc
@@ -167,8 +167,7 @@ def can_encode(character, encoding):
         return False
 
 
-@pytest.mark.parametrize("value", [1, None, 1.5, bytearray(b"a"),
-                                   memoryview(b"a"), ["a"]])
+@pytest.mark.parametrize("value", [1, None, 1.5, ["a"], object()])
 def test_other_types_raise_type_error(value):
     scorer = namescore.Scorer("abc")
     kind = type(value).__name__
@@ -177,7 +176,7 @@ def test_other_types_raise_type_error(value):
                        (lambda: namescore.Scorer(value), "reference"),
                        (lambda: scorer.score(value), "name"),
                        (lambda: scorer.score_many(["a", value]), r"names\[1\]")]:
-        with pytest.raises(TypeError, match=f"{what} must be str or bytes, not {kind}"):
+        with pytest.raises(TypeError, match=f"{what} must be str or a bytes-like object, not {kind}"):
             call()
     with pytest.raises(TypeError):
         scorer.score_many(5)

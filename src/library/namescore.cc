@@ -121,6 +121,6 @@ int namescore_cdist(const char* const* references, const size_t* reference_lens,
 
 void namescore_scorer_free(namescore_scorer* scorer) { delete scorer; }
 
-const char* namescore_version(void) { return NAMESCORE_VERSION; }
+const char* namescore_version(void) { return NAMESCORE_VERSION_STRING; }
 
 }  // extern "C"

@@ -5,7 +5,8 @@
  * call, a scorer, a scorer over the whole list), which must agree; the bulk
  * calls of 1.1 (the list with a cutoff on every core, the best three names,
  * the reference's row of a matrix) must agree with them too.
- * `consumer --version` prints the library's version. */
+ * `consumer --version` prints the library's version, and fails when the
+ * version macros of the header it was built with tell another one. */
 #include <namescore/namescore.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -131,7 +132,20 @@ int main(int argc, char** argv) {
   size_t i;
   int status = 0;
   if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    char macros[64];
+    sprintf(macros, "%d.%d.%d", NAMESCORE_VERSION_MAJOR,
+            NAMESCORE_VERSION_MINOR, NAMESCORE_VERSION_PATCH);
     puts(namescore_version());
+    if (strcmp(macros, namescore_version()) != 0 ||
+        strcmp(NAMESCORE_VERSION_STRING, namescore_version()) != 0 ||
+        NAMESCORE_VERSION_NUMBER != NAMESCORE_VERSION_MAJOR * 10000 +
+                                        NAMESCORE_VERSION_MINOR * 100 +
+                                        NAMESCORE_VERSION_PATCH) {
+      fprintf(stderr,
+              "consumer: the header's version macros tell %s (%s, %d)\n",
+              macros, NAMESCORE_VERSION_STRING, NAMESCORE_VERSION_NUMBER);
+      return 1;
+    }
     return 0;
   }
   if (argc != 3) {

@@ -1,0 +1,10 @@
+"""Calls that the types refuse: `mypy --strict` must report each line
+marked below, which shows that it checks namescore by its types."""
+import namescore
+
+namescore.score(1, "a")  # error: wrong text
+namescore.Scorer("a").score(None)  # error: wrong name
+namescore.Scorer("a").score_many("a")[0].upper()  # error: an int has no upper
+namescore.Scorer("a", scan_limit=1.5)  # error: wrong scan limit
+namescore.Scorer("a").reference.encode()  # error: bytes has no encode
+namescore.Scorer("a").no_such_call()  # error: no such call
