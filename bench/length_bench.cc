@@ -2,7 +2,9 @@
 // Scorer prepared once for the reference, over generated Latin names cut to
 // each length in turn. Prints one CSV line per length (scripts/plot-figures
 // draws them): the length, then the nanoseconds per name of each scorer, the
-// median over rounds that run both back to back over the same names.
+// least over rounds that run both back to back over the same names, so that
+// a busy machine's slow rounds drop out. Before it times anything, it checks
+// that both agree on every name.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -19,7 +21,7 @@ namespace namescore::bench {
 namespace {
 
 constexpr int kNamesPerLength = 1024;
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
 constexpr int32_t kScanLimit = 255;
 constexpr std::size_t kLengths[] = {5,  10, 15,  20,  25,  30,  40, 50,
                                     60, 80, 100, 128, 160, 200, 255};
@@ -56,37 +58,46 @@ double NanosecondsPerName(const std::vector<std::string>& names, Score score,
          static_cast<double>(names.size());
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+// The least time per name of each length over all rounds.
+struct LengthTimes {
+  std::size_t length;
+  std::vector<std::string> names;
+  double literal_ns = 1e300;
+  double scorer_ns = 1e300;
+};
 
 int Main() {
   const std::string reference = ReferenceName(Script::kLatin);
   const Scorer scorer(reference, kScanLimit);
-  int64_t sink = 0;
-  std::printf("length,literal_ns,scorer_ns\n");
+  auto literal = [&](const std::string& name) {
+    return testing_support::LiteralSimilarityScore(reference, name, kScanLimit);
+  };
+  auto prepared = [&](const std::string& name) { return scorer.Score(name); };
+  std::vector<LengthTimes> lengths;
   for (const std::size_t length : kLengths) {
-    const std::vector<std::string> names = NamesOfLength(length);
-    auto literal = [&](const std::string& name) {
-      return testing_support::LiteralSimilarityScore(reference, name,
-                                                     kScanLimit);
-    };
-    auto prepared = [&](const std::string& name) { return scorer.Score(name); };
-    for (const std::string& name : names) {
+    lengths.push_back({length, NamesOfLength(length)});
+    for (const std::string& name : lengths.back().names) {
       if (literal(name) != prepared(name)) {
         std::fprintf(stderr, "scores differ for a name of %zu bytes\n", length);
         return 1;
       }
     }
-    std::vector<double> literal_times;
-    std::vector<double> scorer_times;
-    for (int round = 0; round < kRounds; ++round) {
-      literal_times.push_back(NanosecondsPerName(names, literal, &sink));
-      scorer_times.push_back(NanosecondsPerName(names, prepared, &sink));
+  }
+  // Each round times every length, so that a busy spell of the machine
+  // slows one round of all lengths rather than every round of one.
+  int64_t sink = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (LengthTimes& times : lengths) {
+      times.literal_ns = std::min(
+          times.literal_ns, NanosecondsPerName(times.names, literal, &sink));
+      times.scorer_ns = std::min(
+          times.scorer_ns, NanosecondsPerName(times.names, prepared, &sink));
     }
-    std::printf("%zu,%.1f,%.1f\n", length, Median(literal_times),
-                Median(scorer_times));
+  }
+  std::printf("length,literal_ns,scorer_ns\n");
+  for (const LengthTimes& times : lengths) {
+    std::printf("%zu,%.1f,%.1f\n", times.length, times.literal_ns,
+                times.scorer_ns);
   }
   // Never true; keeps the scores from being optimised away.
   if (sink == -1) std::printf("%lld\n", static_cast<long long>(sink));
