@@ -6,9 +6,11 @@
 #   bin/namescore
 #   share/man/man1/namescore.1
 #   share/doc/namescore/README.md, LICENSE, examples/
+#   share/man/man3/namescore.3 (component development, with the library)
 # With NAMESCORE_DEBIAN_LAYOUT (preset `package`) the documentation is laid
-# out as Debian policy asks: namescore.1.gz, README.md.gz and changelog.gz
-# compressed with `gzip -9n`, and `copyright` in place of LICENSE.
+# out as Debian policy asks: namescore.1.gz, namescore.3.gz, README.md.gz and
+# changelog.gz compressed with `gzip -9n`, and `copyright` in place of
+# LICENSE.
 # The library's and the module's files (components library, development and
 # python) are installed by src/library/ and python/.
 #
@@ -41,6 +43,7 @@ if(WIN32)
 endif()
 
 configure_file(doc/namescore.1.in ${PROJECT_BINARY_DIR}/namescore.1 @ONLY)
+configure_file(doc/namescore.3.in ${PROJECT_BINARY_DIR}/namescore.3 @ONLY)
 
 install(TARGETS namescore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT namescore)
@@ -50,6 +53,8 @@ install(FILES ${NAMESCORE_EXAMPLE_FILES}
 if(NOT NAMESCORE_DEBIAN_LAYOUT)
   install(FILES ${PROJECT_BINARY_DIR}/namescore.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT namescore)
+  install(FILES ${PROJECT_BINARY_DIR}/namescore.3
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
   install(FILES README.md LICENSE
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT namescore)
   return()
@@ -70,6 +75,7 @@ set(NAMESCORE_DEBIAN_CHANGELOG ${debian_dir}/changelog.gz)
 set(NAMESCORE_DEBIAN_COPYRIGHT ${PROJECT_SOURCE_DIR}/packaging/debian/copyright)
 set(debian_docs)
 foreach(source IN ITEMS ${PROJECT_BINARY_DIR}/namescore.1
+    ${PROJECT_BINARY_DIR}/namescore.3
     ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
   get_filename_component(name ${source} NAME)
@@ -85,6 +91,8 @@ add_custom_target(namescore_debian_docs ALL DEPENDS ${debian_docs})
 
 install(FILES ${debian_dir}/namescore.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT namescore)
+install(FILES ${debian_dir}/namescore.3.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
 install(FILES ${debian_dir}/README.md.gz ${NAMESCORE_DEBIAN_CHANGELOG}
   ${NAMESCORE_DEBIAN_COPYRIGHT}
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT namescore)
