@@ -9,16 +9,18 @@
  * site keeps the scorer of its last reference in fn_extra, so that a
  * constant reference is prepared once per query.
  */
-#include <namescore/namescore.h>
+#include "postgres.h"
+
 #include <string.h>
 
 #include "catalog/namespace.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
-#include "postgres.h"
 #include "utils/builtins.h"
 #include "utils/guc.h"
 #include "utils/memutils.h"
+
+#include <namescore/namescore.h>
 
 PG_MODULE_MAGIC;
 
