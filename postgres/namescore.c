@@ -234,6 +234,9 @@ static const namescore_scorer *scorer_for(CallSite *site, const char *data,
              errdetail("Failed to prepare a namescore reference of %zu bytes.",
                        bytes_len)));
   site->scorer = scorer;
+  ereport(DEBUG1,
+          (errmsg_internal("namescore: prepared a reference of %zu bytes",
+                           bytes_len)));
   return scorer;
 }
 

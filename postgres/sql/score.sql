@@ -89,6 +89,15 @@ FROM (VALUES ('abcde', 'abcde', 5), ('abcde', 'abcd', 5), ('abcd', 'abcd', 5),
              ('abcd', 'abcd', 3), ('abcde', 'abcde', 5), ('', 'abcde', 5))
   AS pairs(reference, name, scan_limit);
 
+-- A constant reference is prepared once per query, a changing one when it
+-- changes (or its scan limit does).
+SET client_min_messages = debug1;
+SELECT count(*) FROM generate_series(1, 1000) AS i
+WHERE namescore('Ivan Petrov', 'Ivan ' || i, 255, 50) > 0;
+SELECT reference, scan_limit, namescore(reference, 'abcd', scan_limit) AS score
+FROM (VALUES ('abc', 5), ('abc', 5), ('abd', 5), ('abd', 4), ('abd', 4)) AS pairs(reference, scan_limit);
+RESET client_min_messages;
+
 -- The functions as the planner sees them.
 SELECT oid::regprocedure AS function, provolatile, proisstrict, proparallel
 FROM pg_proc WHERE proname = 'namescore' ORDER BY oid::regprocedure::text;
