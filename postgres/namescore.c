@@ -155,6 +155,15 @@ static void use_code_page(CallSite *site, int target) {
   site->has_code_page = true;
 }
 
+/* Whether no byte of the `len` at `data` has its high bit set. */
+static bool is_ascii(const char *data, Size len) {
+  unsigned char high = 0;
+  Size i;
+
+  for (i = 0; i < len; ++i) high |= (unsigned char)data[i];
+  return (high & 0x80) == 0;
+}
+
 /* The `len` bytes at `data`, text of the database's encoding, in the code
  * page of `site`: `data` itself or converted bytes, their length in
  * *out_len. Raises ERRCODE_UNTRANSLATABLE_CHARACTER for a character that
@@ -166,6 +175,8 @@ static const char *to_code_page(CallSite *site, const char *data, Size len,
 
   *out_len = len;
   if (site->conversion == AS_IS || len == 0) return data;
+  /* ASCII is itself in every encoding, and every conversion keeps it. */
+  if (is_ascii(data, len)) return data;
   if (site->conversion == VERIFIED) {
     (void)pg_verify_mbstr(site->code_page, data, (int)len, false);
     return data;
