@@ -1,17 +1,20 @@
 # The extension (postgres/) on a private PostgreSQL 15 server, for
-# scripts/test-postgres and scripts/bench-postgres; sourced after lib.sh,
-# not run.
+# scripts/test-postgres, scripts/bench-postgres and scripts/test-package;
+# sourced after lib.sh, not run.
 #
 # build_postgres_extension builds the C library (build/) and the extension
-# with PGXS (build/postgres/, failing on a warning). start_private_server
-# makes a temporary folder ($work) with a private copy of PostgreSQL's tree
-# (a copy of its server programs, which find the extension and library
-# folders relative to themselves; those hold the extension's files and
-# links to the system's own), starts a cluster there on a Unix socket in
-# that folder only (as the user nobody when run as root, since initdb and
-# the server refuse root) and exports PGHOST and PGUSER for it. Nothing is
-# installed outside the folder; an EXIT trap stops the server and removes
-# the folder, also when the caller fails.
+# with PGXS (build/postgres/, failing on a warning). new_private_tree makes
+# a temporary folder ($work) with an EXIT trap that stops the server and
+# removes the folder, also when the caller fails; the extension's files go
+# below $root at their installed paths (install_built_extension puts the
+# build's there) and libnamescore.so.1 into $library_dir.
+# start_private_server completes $root as a private copy of PostgreSQL's
+# tree (a copy of its server programs, which find the extension and library
+# folders relative to themselves; those hold links to the system's files
+# beside the extension's), starts a cluster in $work on a Unix socket there
+# only (as the user nobody when run as root, since initdb and the server
+# refuse root) and exports PGHOST and PGUSER for it. Nothing is installed
+# outside the folder.
 
 pg_config=/usr/lib/postgresql/15/bin/pg_config
 pg_bindir="$("$pg_config" --bindir)"
@@ -37,38 +40,44 @@ build_postgres_extension() {
   fi
 }
 
+new_private_tree() {
+  work="$(mktemp -d)"
+  data="$work/data"
+  root="$work/root"
+  root_bindir="$root$pg_bindir"
+  library_dir="$work/lib"
+  mkdir "$root" "$library_dir"
+  trap 'stop_private_server; rm -rf "$work"' EXIT
+}
+
+install_built_extension() {
+  "${pgxs[@]}" install DESTDIR="$root" >/dev/null
+  cp -P build/src/library/libnamescore.so.1* "$library_dir/"
+}
+
 # Starts the private server; its arguments are further server settings
 # (-c name=value).
 start_private_server() {
-  work="$(mktemp -d)"
-  data="$work/data"
   server_user="$(id -un)"
   if [ "$(id -u)" -eq 0 ]; then
     server_user=nobody
     chown nobody "$work"
   fi
-  root="$work/root"
-  root_bindir="$root$pg_bindir"
-  trap 'stop_private_server; rm -rf "$work"' EXIT
-
   echo "==> a private PostgreSQL tree with the extension"
-  "${pgxs[@]}" install DESTDIR="$root" >/dev/null
-  mkdir -p "$root_bindir"
+  mkdir -p "$root_bindir" "$root$("$pg_config" --pkglibdir)" \
+    "$root$("$pg_config" --sharedir)/extension"
   # Copies, not links: a server program finds the folders from its own path.
   cp "$pg_bindir/postgres" "$pg_bindir/initdb" "$pg_bindir/pg_ctl" "$root_bindir/"
   link_missing "$("$pg_config" --sharedir)" "$root$("$pg_config" --sharedir)"
   link_missing "$("$pg_config" --sharedir)/extension" \
     "$root$("$pg_config" --sharedir)/extension"
   link_missing "$("$pg_config" --pkglibdir)" "$root$("$pg_config" --pkglibdir)"
-  # The server loads libnamescore.so.1 of this build.
-  mkdir "$work/lib"
-  cp -P build/src/library/libnamescore.so.1* "$work/lib/"
 
   echo "==> a private cluster (Unix socket in the temporary folder)"
   as_server "$root_bindir/initdb" -D "$data" -U "$server_user" -A trust \
     -E UTF8 --no-locale >"$work/initdb.log" 2>&1 ||
     { cat "$work/initdb.log"; return 1; }
-  as_server env LD_LIBRARY_PATH="$work/lib" "$root_bindir/pg_ctl" -D "$data" \
+  as_server env LD_LIBRARY_PATH="$library_dir" "$root_bindir/pg_ctl" -D "$data" \
     -l "$work/server.log" -w -s \
     -o "-c listen_addresses='' -k '$work' -c fsync=off $*" \
     start || { cat "$work/server.log"; return 1; }
@@ -85,7 +94,7 @@ as_server() {
 }
 
 stop_private_server() {
-  if [ -f "$data/postmaster.pid" ]; then
+  if [ -n "${data:-}" ] && [ -f "$data/postmaster.pid" ]; then
     as_server "$root_bindir/pg_ctl" -D "$data" -m immediate -w stop \
       >/dev/null 2>&1 || true
   fi
