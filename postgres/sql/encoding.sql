@@ -41,6 +41,18 @@ SHOW namescore.encoding;
 SELECT namescore('a'::text, 'a', 255, 0, 'no such encoding');
 SELECT namescore('a'::text, 'a', 255, 0, '');
 
+-- Long texts convert as short ones, also where ASCII and other letters mix
+-- from row to row.
+SELECT namescore(reference, name) = namescore(convert_to(reference, 'WIN1251'),
+                                             convert_to(name, 'WIN1251')) AS same,
+       namescore(reference, name) AS score, octet_length(name) AS bytes
+FROM (VALUES (repeat('Иван ', 20000), repeat('Иван ', 20000) || 'Petrov'),
+             (repeat('Иван ', 20000), 'Ivan Petrov'),
+             (repeat('Иван ', 20000), repeat('Петров ', 3000)),
+             ('Ivan Petrov', repeat('Иван ', 20000)),
+             ('Ivan Petrov', 'Иван Петров'),
+             ('Ivan Petrov', 'Ivan Petrov')) AS pairs(reference, name);
+
 -- bytea is scored as its bytes, all 256 values, the zero byte included.
 SELECT namescore(b, b, 255) AS all_bytes, namescore(b, b || '\x00'::bytea, 255) AS trailing_zero,
        namescore('\x00616263'::bytea, '\x616263'::bytea) AS leading_zero,
