@@ -207,9 +207,9 @@ static const char *to_code_page(CallSite *site, const char *data, Size len,
 }
 
 /* The scorer of `site` for the reference of `len` bytes at `data`, taken
- * to `code_page` (NO_CODE_PAGE: as it is), and `scan_limit`: the one kept
- * when its key is the same, else a new one. Raises an error when memory is
- * exhausted or the reference cannot be converted. */
+ * to the code page `target` (NO_CODE_PAGE: as it is), and `scan_limit`:
+ * the one kept when its key is the same, else a new one. Raises an error when
+ * memory is exhausted or the reference cannot be converted. */
 static const namescore_scorer *scorer_for(CallSite *site, const char *data,
                                           Size len, int32 scan_limit,
                                           int target) {
