@@ -11,6 +11,11 @@
 #                       link name, the CMake package and namescore.pc
 #   python3-namescore   component python: the module (python/), built when
 #                       NAMESCORE_BUILD_PYTHON is on (preset `package`)
+#   postgresql-15-namescore
+#                       component postgresql: the PostgreSQL extension
+#                       (postgres/), built when NAMESCORE_BUILD_POSTGRES is
+#                       on (preset `package`); 15 is the server's major
+#                       version
 # A further package needs install rules with a COMPONENT of its own
 # (anywhere before the include of this file, which comes last), an entry in
 # namescore_debian_packages below, which gives it its name and its doc
@@ -145,6 +150,30 @@ if(NAMESCORE_BUILD_PYTHON)
   list(GET python_versions 1 python_next)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
     "python3 (>= ${python_this}~), python3 (<< ${python_next})")
+endif()
+
+# The PostgreSQL extension, named for the server's major version as
+# Debian names every extension's package. Its Depends: dpkg-shlibdeps
+# finds libnamescore.so.1 in the build tree but no package for it there,
+# so the dependency on libnamescore1 is the one that its shlibs gives; the
+# server of that major version loads the module.
+if(NAMESCORE_BUILD_POSTGRES)
+  set(postgresql_package postgresql-${NAMESCORE_PG_MAJOR}-namescore)
+  list(APPEND namescore_debian_packages postgresql:${postgresql_package})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+    ${PROJECT_BINARY_DIR}/src/library)
+  set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_SECTION database)
+  set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_SOURCE ${CPACK_PACKAGE_NAME})
+  set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_DEPENDS
+    "libnamescore1 (>= ${PROJECT_VERSION}), postgresql-${NAMESCORE_PG_MAJOR}")
+  set(CPACK_COMPONENT_POSTGRESQL_DESCRIPTION "\
+PostgreSQL ${NAMESCORE_PG_MAJOR} extension scoring how alike two names are
+${library_about}
+.
+This package contains the extension namescore for PostgreSQL ${NAMESCORE_PG_MAJOR}
+(CREATE EXTENSION namescore): the SQL function namescore() for text, which
+is converted to a code page such as Windows-1251 first, and for bytea,
+with an optional score cutoff.")
 endif()
 
 foreach(entry IN LISTS namescore_debian_packages)
