@@ -14,6 +14,13 @@ void InstallFailureMachinery();
 void RemoveFailureMachinery();
 bool FailureMachineryInPlace();
 
+// Every allocation of the program comes from here (the program's operator
+// new, located at `caller`): `size` bytes, 1 for 0. When memory cannot be
+// had it raises std::bad_alloc with the pre-made EOutOfMemory located at
+// `caller`, or, while the machinery is not in place, ends the process with
+// the last-resort report 203.
+void* AllocateMemory(std::size_t size, const void* caller);
+
 // The pre-made failures; valid while the machinery is in place. The
 // out-of-memory object records where memory was last refused.
 EOutOfMemory* PreMadeOutOfMemory();
