@@ -62,6 +62,10 @@ struct CloseCase {
   const char* message_line;
 };
 
+void PrintTo(const CloseCase& test, std::ostream* out) {
+  *out << test.file << ", errno " << test.error;
+}
+
 class CloseFailureTest : public testing::TestWithParam<CloseCase> {
  protected:
   void SetUp() override {
