@@ -19,6 +19,8 @@
 #define NAMESCORE_OPERATOR __attribute__((noinline))
 #endif
 
+void namescore::LinkProgramOperators() {}
+
 NAMESCORE_OPERATOR void* operator new(std::size_t size) {
   return namescore::AllocateMemory(size, __builtin_return_address(0));
 }

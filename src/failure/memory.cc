@@ -29,6 +29,7 @@ void* AllocateMemory(std::size_t size, const void* caller) {
 }
 
 void InstallFailureMachinery() {
+  LinkProgramOperators();
   if (out_of_memory != nullptr) return;
   auto* oom = new EOutOfMemory();
   auto* invalid = new EInvalidPointer();

@@ -21,6 +21,12 @@ bool FailureMachineryInPlace();
 // the last-resort report 203.
 void* AllocateMemory(std::size_t size, const void* caller);
 
+// Does nothing; defined beside the program's operators new and delete, and
+// called by InstallFailureMachinery, so that they are linked wherever the
+// failure machinery is, even where a library linked before them (a
+// sanitizer's run-time) offers operators of its own.
+void LinkProgramOperators();
+
 // The pre-made failures; valid while the machinery is in place. The
 // out-of-memory object records where memory was last refused.
 EOutOfMemory* PreMadeOutOfMemory();
