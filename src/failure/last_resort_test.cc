@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
@@ -128,7 +129,10 @@ struct LastResortCase {
   const char* name;
   std::function<void()> scenario;  // ends the process in the last resort
   int runtime_error;
-  bool at_somewhere = false;  // located exactly at kSomewhereInTheProgram
+  enum Where { kInsideTheProgram, kAtSomewhere, kNowhere };
+  // Inside the program; exactly at kSomewhereInTheProgram; or, for a
+  // failure that carries no location, at address 0.
+  Where where = kInsideTheProgram;
 };
 
 void PrintTo(const LastResortCase& test, std::ostream* out) {
@@ -163,9 +167,13 @@ TEST_P(LastResortOnTerminalTest, ShowsTheReportAndWaitsForEnter) {
   const std::uintptr_t location =
       static_cast<std::uintptr_t>(std::stoull(match[1], nullptr, 16));
   const ModuleBounds program = ThisProgram();
-  EXPECT_GT(location, program.base);
-  EXPECT_LT(location, program.end);
-  if (expected.at_somewhere) {
+  if (expected.where == LastResortCase::kNowhere) {
+    EXPECT_EQ(location, 0u);
+  } else {
+    EXPECT_GT(location, program.base);
+    EXPECT_LT(location, program.end);
+  }
+  if (expected.where == LastResortCase::kAtSomewhere) {
     EXPECT_EQ(location,
               reinterpret_cast<std::uintptr_t>(kSomewhereInTheProgram));
   }
@@ -183,6 +191,14 @@ TEST_P(LastResortOnTerminalTest, ShowsTheReportAndWaitsForEnter) {
   std::abort();
 }
 
+// Throws `failure` out of a noexcept function, where nothing can catch it.
+template <typename Failure>
+[[noreturn]] void ThrowUncaught(Failure failure) {
+  const std::exception_ptr raised = std::make_exception_ptr(failure);
+  [&]() noexcept { std::rethrow_exception(raised); }();
+  std::abort();
+}
+
 void ExhaustedMemory() {
   SetAllocationHook([](std::size_t) { return true; });
   Allocate();
@@ -197,14 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      InstallFailureMachinery();
                                      UncaughtFailure();
                                    },
-                                   217, true},
+                                   217, LastResortCase::kAtSomewhere},
                     LastResortCase{"UncaughtAfterShutDownBegan",
                                    [] {
                                      InstallFailureMachinery();
                                      RemoveFailureMachinery();
                                      UncaughtFailure();
                                    },
-                                   217, true},
+                                   217, LastResortCase::kAtSomewhere},
                     LastResortCase{"MemoryBeforeStartUp",
                                    [] {
                                      RemoveFailureMachinery();
@@ -217,7 +233,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      RemoveFailureMachinery();
                                      ExhaustedMemory();
                                    },
-                                   203}),
+                                   203},
+                    // Failures that are no Exception carry no location.
+                    LastResortCase{"UncaughtBadAlloc",
+                                   [] {
+                                     InstallFailureMachinery();
+                                     ThrowUncaught(std::bad_alloc());
+                                   },
+                                   203, LastResortCase::kNowhere},
+                    LastResortCase{"UncaughtForeignFailure",
+                                   [] {
+                                     InstallFailureMachinery();
+                                     ThrowUncaught(42);
+                                   },
+                                   217, LastResortCase::kNowhere}),
     [](const testing::TestParamInfo<LastResortCase>& test) {
       return std::string(test.param.name);
     });
