@@ -13,6 +13,8 @@
 #include "support/child_exit.h"
 #include "support/run_program.h"
 #include "support/scoped_dir.h"
+#include "support/shown_bytes.h"
+#include "support/terminal_session.h"
 
 namespace namescore::testing_support {
 namespace {
@@ -67,6 +69,83 @@ TEST(TerminalReportTest, EscapesControlBytesAndWaitsForEnter) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   close(terminal);
+}
+
+// The message line that a terminal shows for the record name "<" byte ">":
+// the list file's rules first (LF ends the name, CR is dropped, 26 ends the
+// data), then the report's (the message ends at a NUL), then the
+// terminal's: 0x00-0x1F and 0x7F as \xNN, every other byte as it is.
+std::string MessageShownOnTerminal(unsigned char byte) {
+  const std::string head = "I/O error 112   name=\"<";
+  if (byte == 0) return head + ".";
+  if (byte == '\n' || byte == 26) return head + "\".";
+  if (byte == '\r') return head + ">\".";
+  if (byte < 0x20 || byte == 0x7F) {
+    static const char kHex[] = "0123456789ABCDEF";
+    return head + "\\x" + kHex[byte >> 4] + kHex[byte & 0xF] + ">\".";
+  }
+  return head + static_cast<char>(byte) + ">\".";
+}
+
+// Every byte value in a record name, one run each: the report on the
+// terminal holds exactly the title, the escaped text and the prompt, and
+// nothing follows until Enter has been typed.
+TEST(TerminalReportTest, ShowsEveryByteByTheTerminalRulesThenThePrompt) {
+  ScopedDir dir;
+  dir.Write("set.txt", "list\r\nabcde\r\n10\r\n");
+  std::filesystem::create_symlink("/dev/full", dir / "out.txt");
+  const std::string head =
+      "Application Error\r\nException Exception in module namescore at ";
+  for (int value = 0; value < 256; ++value) {
+    const unsigned char byte = static_cast<unsigned char>(value);
+    SCOPED_TRACE("byte " + std::to_string(value));
+    dir.Write("list.txt",
+              "1\r\n<" + std::string(1, static_cast<char>(byte)) + ">\r\n");
+    TerminalSession session([&] {
+      const std::string binary = NamescoreBinary();
+      execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "set.txt",
+            "out.txt", static_cast<char*>(nullptr));
+    });
+    ASSERT_GT(session.pid(), 0);
+    const std::string shown = session.ReadUntil("[Press Enter]");
+    const std::string tail =
+        ".\r\n" + MessageShownOnTerminal(byte) + "\r\n[Press Enter]";
+    ASSERT_EQ(shown.size(), head.size() + 8 + tail.size()) << ShownBytes(shown);
+    EXPECT_EQ(shown.substr(0, head.size()), head) << ShownBytes(shown);
+    EXPECT_EQ(
+        shown.substr(head.size(), 8).find_first_not_of("0123456789ABCDEF"),
+        std::string::npos)
+        << ShownBytes(shown);
+    EXPECT_EQ(shown.substr(head.size() + 8), tail) << ShownBytes(shown);
+    ASSERT_TRUE(session.WaitsForInput());
+    session.Type("\n");
+    EXPECT_EQ(session.ReadToEnd(), "");
+    EXPECT_EQ(session.ExitCode(), 1);
+  }
+}
+
+// The wait takes the typed bytes one by one and ends at the first LF only.
+TEST(TerminalReportTest, OnlyEnterEndsTheWait) {
+  ScopedDir dir;
+  TerminalSession session([&] {
+    const std::string binary = NamescoreBinary();
+    execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "none.txt",
+          "out.txt", static_cast<char*>(nullptr));
+  });
+  ASSERT_GT(session.pid(), 0);
+  const std::string shown = session.ReadUntil("[Press Enter]");
+  const std::string end = "File not found.\r\n[Press Enter]";
+  EXPECT_TRUE(shown.size() > end.size() &&
+              shown.compare(shown.size() - end.size(), end.size(), end) == 0)
+      << ShownBytes(shown);
+  ASSERT_TRUE(session.WaitsForInput());
+  const std::string typed = std::string("y \r\x1B\x04", 5) + '\0';
+  const long reads = session.ReadCalls();
+  session.Type(typed);
+  EXPECT_TRUE(session.WaitsForInput(reads + static_cast<long>(typed.size())));
+  session.Type("\n");
+  EXPECT_EQ(session.ReadToEnd(), "");
+  EXPECT_EQ(session.ExitCode(), 1);
 }
 
 TEST(TerminalReportTest, AFailedReadEndsTheWait) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace namescore {
 namespace {
@@ -72,6 +73,46 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{Longest("0x"), kFails}, NumberCase{Longest("7"), 7},
         NumberCase{"-0x", kFails}, NumberCase{"-$", kFails},
         NumberCase{"-7", -7}, NumberCase{"7", 7}));
+
+// The parser sees exactly the field, even where the buffer it is given goes
+// on with a byte that would make a number of it: a lone sign, a lone prefix
+// or a sign and a prefix never matches, and a number keeps its own value.
+TEST(ParseNumberFieldEdgeTest, NeverLooksPastTheField) {
+  const std::vector<NumberCase> fields = {
+      {"+", kFails},
+      {"-", kFails},
+      {"$", kFails},
+      {"x", kFails},
+      {"X", kFails},
+      {"0x", kFails},
+      {"0X", kFails},
+      {"+$", kFails},
+      {"-$", kFails},
+      {"+x", kFails},
+      {"-X", kFails},
+      {"+0x", kFails},
+      {"-0X", kFails},
+      {"0", 0},
+      {"-0", 0},
+      {"7", 7},
+      {"-7", -7},
+      {"$A", 10},
+      {"x1", 1},
+      {"-0x1", -1},
+      {"+$FFFFFFF", 0xFFFFFFF},
+      {"214748364", 214748364},
+  };
+  const std::string followers = "$xX0123456789";
+  for (const NumberCase& field : fields) {
+    for (const char follower : followers) {
+      const std::string buffer = field.field + follower;
+      EXPECT_EQ(
+          ParseNumberField(std::string_view(buffer.data(), field.field.size())),
+          field.value)
+          << "field " << field.field << " followed by " << follower;
+    }
+  }
+}
 
 TEST(FormatDecimalTest, ShortestForm) {
   char buffer[12];

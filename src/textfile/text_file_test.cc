@@ -225,6 +225,42 @@ TEST(TextFileTest, ReadIntegerSkipsTheRestOfItsLineOnly) {
   EXPECT_EQ(line, "next");
 }
 
+// A settings line 3 that is a lone sign, a lone prefix or a sign and a
+// prefix reads 0 with code 106, however the field ends; no field takes the
+// digits that come after the byte that ends it.
+TEST(TextFileTest, ANumberFieldEndsAtTheFirstByteUpTo32) {
+  struct Field {
+    std::string bytes;
+    int32_t value;
+    int32_t code;
+  };
+  const std::vector<Field> fields = {
+      {"+", 0, 106},  {"-", 0, 106},   {"$", 0, 106},  {"x", 0, 106},
+      {"X", 0, 106},  {"0x", 0, 106},  {"0X", 0, 106}, {"+$", 0, 106},
+      {"-x", 0, 106}, {"-0x", 0, 106}, {"7", 7, 0},    {"-$1", -1, 0}};
+  const std::vector<std::string> ends = {
+      " ", "\t", "\r\n", "\n", std::string(1, '\0'), "\x1A", "\x01", "\r"};
+  for (const Field& field : fields) {
+    for (const std::string& end : ends) {
+      SCOPED_TRACE("field " + field.bytes + ", end byte " +
+                   std::to_string(static_cast<unsigned char>(end[0])));
+      MemoryEnv env;
+      env.files["s"] = "l\r\nR\r\n" + field.bytes + end + "5\r\n6\r\n";
+      TextFile file(&env);
+      file.Bind("s");
+      file.OpenForReading();
+      std::string line;
+      file.ReadLine(&line);
+      file.ReadLine(&line);
+      EXPECT_EQ(file.ReadInteger(), field.value);
+      EXPECT_EQ(TakePendingIoError(), field.code);
+      // The rest of the field's line goes with it, the next line stays.
+      file.ReadLine(&line);
+      EXPECT_EQ(line, end == "\x1A" ? "" : end.back() == '\n' ? "5" : "6");
+    }
+  }
+}
+
 TEST(TextFileTest, OutputLeavesInBlocksOf128Bytes) {
   MemoryEnv env;
   TextFile file(&env);

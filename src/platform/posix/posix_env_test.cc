@@ -13,6 +13,8 @@
 #include "platform/env.h"
 #include "platform/posix/system_calls.h"
 #include "support/scoped_dir.h"
+#include "support/shown_bytes.h"
+#include "support/terminal_session.h"
 
 namespace namescore {
 namespace {
@@ -267,6 +269,38 @@ TEST_F(PosixEnvTest, ATornBlockIsTakenBackOrAtMostKept) {
   EXPECT_EQ(dir_.Read("out.txt"), std::string(128, 'b'));
   EXPECT_EQ(TornWrite(*env_, dir_ / "out.txt", true), 112);
   EXPECT_EQ(dir_.Read("out.txt"), std::string(178, 'b'));
+}
+
+// On a terminal the report shows every byte 0x00-0x1F and 0x7F as \xNN and
+// every other byte as it is; only a CR right before an LF, the report's own
+// line end, passes unchanged.
+TEST(TerminalRulesTest, EveryByteValueOfTheReportText) {
+  std::string text = "\r\n";
+  std::string expected = "\r\n";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    text += byte;
+    if (value < 0x20 || value == 0x7F) {
+      expected += std::string("\\x") + kHex[value >> 4] + kHex[value & 0xF];
+    } else {
+      expected += byte;
+    }
+  }
+  text += "\r\n\n\r";
+  expected += "\r\n\\x0A\\x0D";
+  testing_support::TerminalSession session([&] {
+    char program[] = "namescore";
+    char* argv[] = {program, nullptr};
+    CreatePlatformEnv(1, argv)->ShowErrorReport("Title\x01", text);
+  });
+  ASSERT_GT(session.pid(), 0);
+  EXPECT_EQ(testing_support::ShownBytes(session.ReadUntil("[Press Enter]")),
+            testing_support::ShownBytes("Title\\x01\r\n" + expected +
+                                        "[Press Enter]"));
+  ASSERT_TRUE(session.WaitsForInput());
+  session.Type("\n");
+  EXPECT_EQ(session.ExitCode(), 0);
 }
 
 }  // namespace
