@@ -22,6 +22,10 @@ bool Better(const Match& a, const Match& b) {
   return a.score > b.score || (a.score == b.score && a.index < b.index);
 }
 
+// How many names ahead a loop fetches a name's bytes: the bound takes too
+// little time for the memory to keep up with it unasked.
+constexpr std::size_t kPrefetchDistance = 16;
+
 struct alignas(64) ThreadBest {
   Match* heap;
   std::size_t capacity;
@@ -71,6 +75,7 @@ Status Extract(const CutoffScorer& scorer, const NameList& names,
     ThreadBest& mine = best[thread];
     const std::size_t end = std::min(names.count, (block + 1) * kNamesPerBlock);
     for (std::size_t i = block * kNamesPerBlock; i < end; ++i) {
+      names.Prefetch(i + kPrefetchDistance);
       const bool full = mine.held == mine.capacity;
       const int32_t needed =
           full ? std::max(cutoff, mine.heap[0].score + 1) : cutoff;
