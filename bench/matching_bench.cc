@@ -33,18 +33,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Names one after the other in one block, as a program that reads them
+// from a file holds them, and the pointers and lengths the calls take.
 struct Texts {
-  std::vector<std::string> texts;
+  std::string block;
   std::vector<const char*> bytes;
   std::vector<size_t> lengths;
 
-  explicit Texts(std::vector<std::string> all) : texts(std::move(all)) {
+  explicit Texts(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) block += text;
+    size_t at = 0;
     for (const std::string& text : texts) {
-      bytes.push_back(text.data());
+      bytes.push_back(block.data() + at);
       lengths.push_back(text.size());
+      at += text.size();
     }
   }
-  size_t size() const { return texts.size(); }
+  size_t size() const { return bytes.size(); }
 };
 
 double Seconds(const std::function<void()>& run) {
