@@ -51,22 +51,37 @@ int32_t CutoffScorer::Bound(std::string_view trimmed_name) const {
   return RoundedScore(weight, roles.searched_length);
 }
 
-int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,
-                                          int32_t cutoff) const {
-  const Roles roles = RolesOf(trimmed_name);
-  if (roles.longest < 1) return 0;
+bool CutoffScorer::BelowCutoff(std::string_view trimmed_name,
+                               const Roles& roles, int32_t cutoff) const {
   const int32_t shared = shared_.Count(trimmed_name.data(), roles.name_length);
   if (RoundedScore(WeightBound(shared, roles.longest), roles.searched_length) <
       cutoff) {
-    return 0;
+    return true;
   }
-  if (shared_.has_pairs() &&
-      RoundedScore(
-          WeightBoundWithPairs(
-              shared, shared_.Pairs(trimmed_name.data(), roles.name_length),
-              roles.longest),
-          roles.searched_length) < cutoff) {
-    return 0;
+  return shared_.has_pairs() &&
+         RoundedScore(
+             WeightBoundWithPairs(
+                 shared, shared_.Pairs(trimmed_name.data(), roles.name_length),
+                 roles.longest),
+             roles.searched_length) < cutoff;
+}
+
+int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,
+                                          int32_t cutoff) const {
+  const Roles roles = RolesOf(trimmed_name);
+  if (roles.longest < 1 || BelowCutoff(trimmed_name, roles, cutoff)) return 0;
+  const int32_t score = scorer_.Score(trimmed_name);
+  return score >= cutoff ? score : 0;
+}
+
+int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,
+                                          int32_t cutoff, BoundUse& use) const {
+  if (use.Worth()) {
+    const Roles roles = RolesOf(trimmed_name);
+    if (roles.longest < 1) return 0;
+    const bool below = BelowCutoff(trimmed_name, roles, cutoff);
+    use.Saw(below);
+    if (below) return 0;
   }
   const int32_t score = scorer_.Score(trimmed_name);
   return score >= cutoff ? score : 0;

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "matching/bound_use.h"
 #include "matching/shared_bytes.h"
 #include "similarity/scorer.h"
+#include "similarity/trim.h"
 
 namespace namescore::matching {
 
@@ -34,6 +36,18 @@ class CutoffScorer {
   // cutoff, the score only when both do.
   int32_t ScoreTrimmedAtLeast(std::string_view trimmed_name,
                               int32_t cutoff) const;
+  // The same, the bounds only where `use` finds them worth it.
+  int32_t ScoreTrimmedAtLeast(std::string_view trimmed_name, int32_t cutoff,
+                              BoundUse& use) const;
+
+  // ScoreCutoff(name, cutoff), the bounds only where `use` finds them worth
+  // it: for a loop over many names.
+  int32_t ScoreCutoff(std::string_view name, int32_t cutoff,
+                      BoundUse& use) const {
+    if (cutoff > 100) return 0;
+    if (cutoff <= 0) return Score(name);
+    return ScoreTrimmedAtLeast(Trim(name), cutoff, use);
+  }
   int32_t ScoreTrimmed(std::string_view trimmed_name) const {
     return scorer_.Score(trimmed_name);
   }
@@ -46,6 +60,11 @@ class CutoffScorer {
     int32_t longest;  // the longest chunk that can match; 0: no pass
   };
   Roles RolesOf(std::string_view trimmed_name) const;
+
+  // Whether the bounds show that the score of a name of `roles` is below
+  // `cutoff`.
+  bool BelowCutoff(std::string_view trimmed_name, const Roles& roles,
+                   int32_t cutoff) const;
 
   Scorer scorer_;
   SharedBytes shared_;

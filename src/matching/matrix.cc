@@ -19,6 +19,7 @@ constexpr std::size_t kPairsPerBlock = 4 * kNamesPerBlock;
 struct alignas(64) RowScorer {
   std::optional<CutoffScorer> scorer;
   std::size_t row = 0;
+  BoundUse bound_use;
 };
 
 }  // namespace
@@ -53,8 +54,8 @@ Status Matrix(const NameList& references, const NameList& names,
         mine.row = r;
       }
       for (std::size_t n = first_column; n < end_column; ++n) {
-        row[n] =
-            static_cast<uint8_t>(mine.scorer->ScoreCutoff(names[n], cutoff));
+        row[n] = static_cast<uint8_t>(
+            mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound_use));
       }
     }
   };
