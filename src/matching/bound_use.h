@@ -1,6 +1,8 @@
 #ifndef NAMESCORE_MATCHING_BOUND_USE_H_
 #define NAMESCORE_MATCHING_BOUND_USE_H_
 
+#include "matching/needed_shares.h"
+
 namespace namescore::matching {
 
 // Whether the score bound is worth working out before a score, learnt by
@@ -36,6 +38,13 @@ class BoundUse {
   int skipped_ = 0;
   int tried_ = 0;
   int spared_ = 0;
+};
+
+// What one loop over the names of one reference keeps of the score bound:
+// whether it pays, and the fewest shared bytes per name length.
+struct LoopBound {
+  BoundUse use;
+  NeededShares needed;
 };
 
 }  // namespace namescore::matching

@@ -51,19 +51,39 @@ int32_t CutoffScorer::Bound(std::string_view trimmed_name) const {
   return RoundedScore(weight, roles.searched_length);
 }
 
-bool CutoffScorer::BelowCutoff(std::string_view trimmed_name,
-                               const Roles& roles, int32_t cutoff) const {
-  const int32_t shared = shared_.Count(trimmed_name.data(), roles.name_length);
-  if (RoundedScore(WeightBound(shared, roles.longest), roles.searched_length) <
-      cutoff) {
-    return true;
-  }
+bool CutoffScorer::PairsBelowCutoff(std::string_view trimmed_name,
+                                    const Roles& roles, int32_t shared,
+                                    int32_t cutoff) const {
   return shared_.has_pairs() &&
          RoundedScore(
              WeightBoundWithPairs(
                  shared, shared_.Pairs(trimmed_name.data(), roles.name_length),
                  roles.longest),
              roles.searched_length) < cutoff;
+}
+
+bool CutoffScorer::BelowCutoff(std::string_view trimmed_name,
+                               const Roles& roles, int32_t cutoff) const {
+  const int32_t shared = shared_.Count(trimmed_name.data(), roles.name_length);
+  return RoundedScore(WeightBound(shared, roles.longest),
+                      roles.searched_length) < cutoff ||
+         PairsBelowCutoff(trimmed_name, roles, shared, cutoff);
+}
+
+int32_t CutoffScorer::SharedNeeded(const Roles& roles, int32_t cutoff) {
+  // The bound never decreases as the shared count grows: halve the range.
+  int32_t low = 0;
+  int32_t high = roles.searched_length + 1;
+  while (low < high) {
+    const int32_t middle = (low + high) / 2;
+    if (RoundedScore(WeightBound(middle, roles.longest),
+                     roles.searched_length) >= cutoff) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
 }
 
 int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,
@@ -75,12 +95,19 @@ int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,
 }
 
 int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,
-                                          int32_t cutoff, BoundUse& use) const {
-  if (use.Worth()) {
+                                          int32_t cutoff,
+                                          LoopBound& loop) const {
+  if (loop.use.Worth()) {
     const Roles roles = RolesOf(trimmed_name);
     if (roles.longest < 1) return 0;
-    const bool below = BelowCutoff(trimmed_name, roles, cutoff);
-    use.Saw(below);
+    if (!loop.needed.Knows(roles.name_length, cutoff)) {
+      loop.needed.Keep(roles.name_length, cutoff, SharedNeeded(roles, cutoff));
+    }
+    const int32_t shared =
+        shared_.Count(trimmed_name.data(), roles.name_length);
+    const bool below = shared < loop.needed.Needed(roles.name_length) ||
+                       PairsBelowCutoff(trimmed_name, roles, shared, cutoff);
+    loop.use.Saw(below);
     if (below) return 0;
   }
   const int32_t score = scorer_.Score(trimmed_name);

@@ -36,17 +36,18 @@ class CutoffScorer {
   // cutoff, the score only when both do.
   int32_t ScoreTrimmedAtLeast(std::string_view trimmed_name,
                               int32_t cutoff) const;
-  // The same, the bounds only where `use` finds them worth it.
+  // The same for a loop over many names, which keeps `loop` for this
+  // scorer alone: the bounds only where they pay, the byte count's bound
+  // one comparison once a name of the same cut length met the cutoff.
   int32_t ScoreTrimmedAtLeast(std::string_view trimmed_name, int32_t cutoff,
-                              BoundUse& use) const;
+                              LoopBound& loop) const;
 
-  // ScoreCutoff(name, cutoff), the bounds only where `use` finds them worth
-  // it: for a loop over many names.
+  // ScoreCutoff(name, cutoff) in such a loop.
   int32_t ScoreCutoff(std::string_view name, int32_t cutoff,
-                      BoundUse& use) const {
+                      LoopBound& loop) const {
     if (cutoff > 100) return 0;
     if (cutoff <= 0) return Score(name);
-    return ScoreTrimmedAtLeast(Trim(name), cutoff, use);
+    return ScoreTrimmedAtLeast(Trim(name), cutoff, loop);
   }
   int32_t ScoreTrimmed(std::string_view trimmed_name) const {
     return scorer_.Score(trimmed_name);
@@ -62,9 +63,15 @@ class CutoffScorer {
   Roles RolesOf(std::string_view trimmed_name) const;
 
   // Whether the bounds show that the score of a name of `roles` is below
-  // `cutoff`.
+  // `cutoff`; the pairs' bound only when the byte count's reaches it.
   bool BelowCutoff(std::string_view trimmed_name, const Roles& roles,
                    int32_t cutoff) const;
+  bool PairsBelowCutoff(std::string_view trimmed_name, const Roles& roles,
+                        int32_t shared, int32_t cutoff) const;
+
+  // The fewest shared bytes for which the byte count's bound of a name of
+  // `roles` reaches `cutoff`; above the base when none do.
+  static int32_t SharedNeeded(const Roles& roles, int32_t cutoff);
 
   Scorer scorer_;
   SharedBytes shared_;

@@ -30,7 +30,7 @@ struct alignas(64) ThreadBest {
   Match* heap;
   std::size_t capacity;
   std::size_t held;
-  BoundUse bound_use;
+  LoopBound bound;
 };
 
 // How many names the blocks of thread `thread` of `threads` hold.
@@ -61,7 +61,9 @@ Status Extract(const CutoffScorer& scorer, const NameList& names,
   for (unsigned t = 0; t < threads; ++t) {
     const std::size_t capacity =
         std::min(wanted, NamesOfThread(names.count, blocks, threads, t));
-    best[t] = ThreadBest{nullptr, capacity, 0, BoundUse()};
+    best[t].heap = nullptr;
+    best[t].capacity = capacity;
+    best[t].held = 0;
     room += capacity;
   }
   std::unique_ptr<Match[]> held(new (std::nothrow) Match[room]);
@@ -86,7 +88,7 @@ Status Extract(const CutoffScorer& scorer, const NameList& names,
       if (needed <= 0) {
         score = scorer.ScoreTrimmed(name);
       } else {
-        score = scorer.ScoreTrimmedAtLeast(name, needed, mine.bound_use);
+        score = scorer.ScoreTrimmedAtLeast(name, needed, mine.bound);
         if (score == 0) continue;
       }
       const Match match{i, score};
