@@ -1,5 +1,7 @@
 #include "names.h"
 
+#include <iterator>
+#include <unordered_set>
 #include <utility>
 
 namespace namescore::bench {
@@ -232,6 +234,62 @@ std::string NameSource::Next() {
   }
   if (name.size() > kLongestName) name.resize(kLongestName);
   return name;
+}
+
+}  // namespace namescore::bench
+
+namespace namescore::bench {
+
+std::vector<std::string> DistinctNames(std::size_t count,
+                                       std::size_t near_every, uint64_t seed) {
+  static const char* const kSyllables[] = {
+      "ba",  "be",  "bo",  "da", "de",  "do", "ga", "go", "ka", "ko",
+      "ku",  "la",  "le",  "li", "lo",  "ma", "me", "mi", "mo", "na",
+      "ne",  "no",  "pa",  "po", "ra",  "re", "ri", "ro", "sa", "se",
+      "so",  "ta",  "te",  "to", "va",  "ve", "vo", "za", "zo", "sha",
+      "cha", "khe", "tsy", "yu", "dra", "gri"};
+  static const char* const kEndings[] = {"v",     "va",   "nko",  "sky",
+                                         "skaya", "shin", "chuk", "dze",
+                                         "yan",   "lin",  "nov",  "rova"};
+  static const char* const kGiven[] = {
+      "Anna",  "Boris", "Dmitri", "Elena", "Irina", "Maria",  "Oleg",
+      "Olga",  "Pavel", "Sergei", "Yuri",  "John",  "Robert", "Linda",
+      "Nadia", "Igor",  "Vera",   "Lev",   "Gleb",  "Zoya",   "Kira"};
+  static const char* const kPatronymics[] = {
+      "Borisovich", "Olegovna", "Igorevich", "Yurievna", "Glebovich", "Lvovna"};
+  NameSource near(Script::kLatin, seed ^ 0x5EED);
+  uint64_t state = seed;
+  auto below = [&](std::size_t bound) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::size_t>((z ^ (z >> 31)) % bound);
+  };
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> names;
+  names.reserve(count);
+  while (names.size() < count) {
+    std::string name;
+    if (below(near_every) == 0) {
+      name = near.NearMatch();
+    } else {
+      std::string family;
+      const std::size_t syllables = 2 + below(3);
+      for (std::size_t i = 0; i < syllables; ++i) {
+        family += kSyllables[below(std::size(kSyllables))];
+      }
+      family += kEndings[below(std::size(kEndings))];
+      family[0] = static_cast<char>(family[0] - 0x20);
+      name = kGiven[below(std::size(kGiven))];
+      if (below(4) == 0) {
+        name += ' ';
+        name += kPatronymics[below(std::size(kPatronymics))];
+      }
+      name = below(3) == 0 ? family + " " + name : name + " " + family;
+    }
+    if (seen.insert(name).second) names.push_back(name);
+  }
+  return names;
 }
 
 }  // namespace namescore::bench

@@ -21,19 +21,28 @@ class NameSource {
 
   std::string Next();
 
+  // A near-match of the reference alone, and a name of other people's
+  // parts alone (Next() gives four in ten of the first kind).
+  std::string NearMatch();
+  std::string OtherName();
+
  private:
   uint64_t Random();
   std::size_t Below(std::size_t bound);
   bool Chance(int percent);
   const std::string& Pick(const std::vector<std::string>& pool);
-  std::string NearMatch();
-  std::string OtherName();
   void Typo(std::string* name);
   void ChangeCase(std::string* name);
 
   Script script_;
   uint64_t state_;
 };
+
+// `count` distinct Latin personal names, the same for the same seed: given
+// names of the pools, family names made of syllables, now and then a
+// patronymic; one in `near_every` of them a near-match of the reference.
+std::vector<std::string> DistinctNames(std::size_t count,
+                                       std::size_t near_every, uint64_t seed);
 
 }  // namespace namescore::bench
 

@@ -16,9 +16,11 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "bound_agreement.h"
 #include "names.h"
 #include "similarity/scorer.h"
 #include "similarity/similarity.h"
@@ -268,7 +270,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace namescore::bench
 
 // --verify_only checks the agreement of the scorers with the literal one on
-// every benchmarked pair and on a million random pairs, and times nothing.
+// every benchmarked pair and on a million random pairs, and that of the
+// score bound and the cutoff scores with it on ten million random and
+// generated pairs (on up to eight threads), and times nothing.
 int main(int argc, char** argv) {
   using namespace namescore::bench;
   static const std::vector<Case> cases = Cases();
@@ -277,6 +281,11 @@ int main(int argc, char** argv) {
     constexpr int kRandomPairs = 1000000;
     VerifyRandomPairs(kRandomPairs);
     std::printf("%d random pairs agree\n", kRandomPairs);
+    constexpr long kBoundPairs = 10000000;
+    const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+    VerifyBoundAgreement(kBoundPairs, threads);
+    std::printf("the bound and the cutoff scores agree on %ld pairs\n",
+                kBoundPairs);
     return 0;
   }
   for (const Case& c : cases) {

@@ -173,6 +173,20 @@ TEST(CInterfaceTest, BulkCallsAgreeWithTheScorer) {
                             nullptr, nullptr, nullptr),
             NAMESCORE_OK);
 
+  // A cutoff of 0 takes names of score 0 too, in array order; a cutoff of
+  // 1 does not.
+  namescore_scorer* empty = namescore_scorer_new("", 0, 255);
+  ASSERT_NE(empty, nullptr);
+  for (int32_t cutoff : {0, 1}) {
+    ASSERT_EQ(namescore_scorer_extract(empty, names.data(), lengths.data(),
+                                       texts.size(), cutoff, 4, 2, nullptr,
+                                       nullptr, matches, &found),
+              NAMESCORE_OK);
+    ASSERT_EQ(found, cutoff == 0 ? 4u : 0u);
+    for (size_t m = 0; m < found; ++m) EXPECT_EQ(matches[m].index, m);
+  }
+  namescore_scorer_free(empty);
+
   auto stop = [](void*) { return 1; };
   found = 9;
   EXPECT_EQ(namescore_scorer_extract(scorer, names.data(), lengths.data(),

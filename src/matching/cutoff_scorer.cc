@@ -1,7 +1,5 @@
 #include "matching/cutoff_scorer.h"
 
-#include <cstring>
-
 #include "matching/score_bound.h"
 #include "similarity/folded_bytes.h"
 #include "similarity/similarity.h"
@@ -10,24 +8,14 @@
 namespace namescore::matching {
 
 using scoring::CutLength;
+using scoring::RoundedScore;
 
 CutoffScorer::CutoffScorer(std::string_view reference, int32_t scan_limit)
     : scorer_(Trim(reference), scan_limit),
+      shared_(Trim(reference)),
       reference_length_(Trim(reference).size()),
       reference_cut_length_(CutLength(Trim(reference))),
-      scan_limit_(scan_limit) {
-  const std::string_view trimmed = Trim(reference);
-  for (int i = 0; i < reference_cut_length_; ++i) {
-    const unsigned char byte = scoring::FoldedAt(trimmed, i);
-    if (slot_of_[byte] == 0) {
-      slot_of_[byte] = static_cast<unsigned char>(++slots_);
-    }
-    ++count_of_slot_[slot_of_[byte]];
-  }
-  for (int byte = 0; byte < 256; ++byte) {
-    slot_of_[byte] = slot_of_[FoldByte(static_cast<unsigned char>(byte))];
-  }
-}
+      scan_limit_(scan_limit) {}
 
 int32_t CutoffScorer::Score(std::string_view name) const {
   return scorer_.Score(Trim(name));
@@ -39,34 +27,91 @@ int32_t CutoffScorer::ScoreCutoff(std::string_view name, int32_t cutoff) const {
   return ScoreTrimmedAtLeast(Trim(name), cutoff);
 }
 
-int CutoffScorer::SharedCount(const char* name, int length) const {
-  unsigned char left[256];
-  if (slots_ < kSmallSlots) {
-    std::memcpy(left, count_of_slot_, kSmallSlots);
-  } else {
-    std::memcpy(left, count_of_slot_, sizeof(left));
-  }
-  int shared = 0;
-  for (int i = 0; i < length; ++i) {
-    const unsigned char slot = slot_of_[static_cast<unsigned char>(name[i])];
-    const unsigned char taken = left[slot] != 0;
-    shared += taken;
-    left[slot] = static_cast<unsigned char>(left[slot] - taken);
-  }
-  return shared;
-}
-
-int32_t CutoffScorer::Bound(std::string_view trimmed_name) const {
+inline CutoffScorer::Roles CutoffScorer::RolesOf(
+    std::string_view trimmed_name) const {
   const int name_length = CutLength(trimmed_name);
   const bool name_scanned = trimmed_name.size() > reference_length_;
   const int scanned_length = name_scanned ? name_length : reference_cut_length_;
   const int searched_length =
       name_scanned ? reference_cut_length_ : name_length;
-  if (LongestChunk(scan_limit_, scanned_length, searched_length) < 1) {
-    return 0;
+  return Roles{name_length, searched_length,
+               LongestChunk(scan_limit_, scanned_length, searched_length)};
+}
+
+int32_t CutoffScorer::Bound(std::string_view trimmed_name) const {
+  const Roles roles = RolesOf(trimmed_name);
+  if (roles.longest < 1) return 0;
+  const int32_t shared = shared_.Count(trimmed_name.data(), roles.name_length);
+  const int32_t weight =
+      shared_.has_pairs()
+          ? WeightBoundWithPairs(
+                shared, shared_.Pairs(trimmed_name.data(), roles.name_length),
+                roles.longest)
+          : WeightBound(shared, roles.longest);
+  return RoundedScore(weight, roles.searched_length);
+}
+
+bool CutoffScorer::PairsBelowCutoff(std::string_view trimmed_name,
+                                    const Roles& roles, int32_t shared,
+                                    int32_t cutoff) const {
+  return shared_.has_pairs() &&
+         RoundedScore(
+             WeightBoundWithPairs(
+                 shared, shared_.Pairs(trimmed_name.data(), roles.name_length),
+                 roles.longest),
+             roles.searched_length) < cutoff;
+}
+
+bool CutoffScorer::BelowCutoff(std::string_view trimmed_name,
+                               const Roles& roles, int32_t cutoff) const {
+  const int32_t shared = shared_.Count(trimmed_name.data(), roles.name_length);
+  return RoundedScore(WeightBound(shared, roles.longest),
+                      roles.searched_length) < cutoff ||
+         PairsBelowCutoff(trimmed_name, roles, shared, cutoff);
+}
+
+int32_t CutoffScorer::SharedNeeded(const Roles& roles, int32_t cutoff) {
+  // The bound never decreases as the shared count grows: halve the range.
+  int32_t low = 0;
+  int32_t high = roles.searched_length + 1;
+  while (low < high) {
+    const int32_t middle = (low + high) / 2;
+    if (RoundedScore(WeightBound(middle, roles.longest),
+                     roles.searched_length) >= cutoff) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
   }
-  return ScoreBound(SharedCount(trimmed_name.data(), name_length), scan_limit_,
-                    scanned_length, searched_length);
+  return low;
+}
+
+int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,
+                                          int32_t cutoff) const {
+  const Roles roles = RolesOf(trimmed_name);
+  if (roles.longest < 1 || BelowCutoff(trimmed_name, roles, cutoff)) return 0;
+  const int32_t score = scorer_.Score(trimmed_name);
+  return score >= cutoff ? score : 0;
+}
+
+int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,
+                                          int32_t cutoff,
+                                          LoopBound& loop) const {
+  if (loop.use.Worth()) {
+    const Roles roles = RolesOf(trimmed_name);
+    if (roles.longest < 1) return 0;
+    if (!loop.needed.Knows(roles.name_length, cutoff)) {
+      loop.needed.Keep(roles.name_length, cutoff, SharedNeeded(roles, cutoff));
+    }
+    const int32_t shared =
+        shared_.Count(trimmed_name.data(), roles.name_length);
+    const bool below = shared < loop.needed.Needed(roles.name_length) ||
+                       PairsBelowCutoff(trimmed_name, roles, shared, cutoff);
+    loop.use.Saw(below);
+    if (below) return 0;
+  }
+  const int32_t score = scorer_.Score(trimmed_name);
+  return score >= cutoff ? score : 0;
 }
 
 int32_t ScoreCutoff(std::string_view a, std::string_view b, int32_t scan_limit,

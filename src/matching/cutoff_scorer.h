@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "matching/bound_use.h"
+#include "matching/shared_bytes.h"
 #include "similarity/scorer.h"
+#include "similarity/trim.h"
 
 namespace namescore::matching {
 
-// A Scorer together with the reference's side of the score bound
-// (score_bound.h): the count of each distinct folded byte of the cut
-// reference. Texts are trimmed of the bytes 0-32 at both ends here, as every
-// caller scores them. Allocates nothing; may score from several threads at
-// once.
+// A Scorer together with the reference's side of the score bounds
+// (score_bound.h, shared_bytes.h). Texts are trimmed of the bytes 0-32 at both
+// ends here, as every caller scores them. Allocates nothing; may score from
+// several threads at once.
 class CutoffScorer {
  public:
   CutoffScorer(std::string_view reference, int32_t scan_limit);
@@ -29,33 +31,53 @@ class CutoffScorer {
   // For a trimmed name: at least the score, worked out without a pass.
   int32_t Bound(std::string_view trimmed_name) const;
 
-  // ScoreCutoff for a trimmed name and a cutoff from 1 to 100.
+  // ScoreCutoff for a trimmed name and a cutoff from 1 to 100: the byte
+  // count's bound first, the pairs' bound only when that one reaches the
+  // cutoff, the score only when both do.
   int32_t ScoreTrimmedAtLeast(std::string_view trimmed_name,
-                              int32_t cutoff) const {
-    if (Bound(trimmed_name) < cutoff) return 0;
-    const int32_t score = scorer_.Score(trimmed_name);
-    return score >= cutoff ? score : 0;
+                              int32_t cutoff) const;
+  // The same for a loop over many names, which keeps `loop` for this
+  // scorer alone: the bounds only where they pay, the byte count's bound
+  // one comparison once a name of the same cut length met the cutoff.
+  int32_t ScoreTrimmedAtLeast(std::string_view trimmed_name, int32_t cutoff,
+                              LoopBound& loop) const;
+
+  // ScoreCutoff(name, cutoff) in such a loop.
+  int32_t ScoreCutoff(std::string_view name, int32_t cutoff,
+                      LoopBound& loop) const {
+    if (cutoff > 100) return 0;
+    if (cutoff <= 0) return Score(name);
+    return ScoreTrimmedAtLeast(Trim(name), cutoff, loop);
   }
   int32_t ScoreTrimmed(std::string_view trimmed_name) const {
     return scorer_.Score(trimmed_name);
   }
 
  private:
-  // The slots are numbers for the distinct folded bytes of the reference,
-  // from 1; slot 0 stands for every byte the reference lacks and counts 0.
-  static constexpr int kSmallSlots = 64;
+  // The roles of the name and the reference, by their lengths.
+  struct Roles {
+    int name_length;  // cut
+    int searched_length;
+    int32_t longest;  // the longest chunk that can match; 0: no pass
+  };
+  Roles RolesOf(std::string_view trimmed_name) const;
 
-  // How many of the first `length` bytes of `name` the reference's counts
-  // can pair off, one reference byte for each.
-  int SharedCount(const char* name, int length) const;
+  // Whether the bounds show that the score of a name of `roles` is below
+  // `cutoff`; the pairs' bound only when the byte count's reaches it.
+  bool BelowCutoff(std::string_view trimmed_name, const Roles& roles,
+                   int32_t cutoff) const;
+  bool PairsBelowCutoff(std::string_view trimmed_name, const Roles& roles,
+                        int32_t shared, int32_t cutoff) const;
+
+  // The fewest shared bytes for which the byte count's bound of a name of
+  // `roles` reaches `cutoff`; above the base when none do.
+  static int32_t SharedNeeded(const Roles& roles, int32_t cutoff);
 
   Scorer scorer_;
+  SharedBytes shared_;
   std::size_t reference_length_;  // trimmed, before the cut: decides roles
   int reference_cut_length_;
   int32_t scan_limit_;
-  int slots_ = 0;
-  unsigned char slot_of_[256] = {};  // any case: a capital has its small's
-  unsigned char count_of_slot_[256] = {};
 };
 
 // The score of the trimmed texts `a` and `b` when it is at least `cutoff`,

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "matching/score_bound.h"
@@ -62,27 +65,35 @@ std::vector<Pair> EdgeCases() {
       {std::string(300, 'z') + "abc", std::string(300, 'z'), 255},
       {std::string("a\0b", 3), std::string("b\0a", 3), 255},
       {" \tabc\x1F", "abc  ", 255},
+      // A chunk of the longest length over a pair that a removal made in
+      // the searched text: aab matches inside aaabba, whose a and ba close
+      // up into aba, which the rest of the scanned text matches whole.
+      {"aababa", "aaabba", 3},
       {"  ", "\x01", 255},
   };
 }
 
-// Texts over a few bytes, so that pairs share much, of any length up to and
-// beyond the cut, with bytes that trimming takes at the ends.
-std::string RandomText(std::mt19937& random) {
-  static const char kBytes[] = {'a', 'b', 'A', 'c', ' ', '\xC0', '\xE0', 'd'};
+// Texts over a few bytes, so that pairs share much and removals join bytes
+// into new neighbours, of any length up to and beyond the cut, with bytes
+// that trimming takes at the ends.
+std::string RandomText(std::mt19937& random, std::string_view alphabet) {
   const std::size_t length =
       random() % 10 == 0 ? 240 + random() % 30 : random() % 16;
   std::string text(length, ' ');
-  for (char& c : text) c = kBytes[random() % sizeof(kBytes)];
+  for (char& c : text) c = alphabet[random() % alphabet.size()];
   return text;
 }
 
 std::vector<Pair> RandomPairs(std::size_t count) {
   std::mt19937 random(20);
   static const int32_t kLimits[] = {1, 2, 3, 4, 5, 7, 12, 255, INT_MAX};
+  static const std::string_view kAlphabets[] = {"ab", "abc",
+                                                "abA c\xC0\xE0"
+                                                "d"};
   std::vector<Pair> pairs;
   for (std::size_t i = 0; i < count; ++i) {
-    pairs.push_back({RandomText(random), RandomText(random),
+    const std::string_view alphabet = kAlphabets[random() % 3];
+    pairs.push_back({RandomText(random, alphabet), RandomText(random, alphabet),
                      kLimits[random() % (sizeof(kLimits) / sizeof(int32_t))]});
   }
   return pairs;
@@ -144,6 +155,49 @@ TEST(ScoreBoundTest, WeightBoundTakesWholeChunksFirst) {
         Case{255, 5, 1275}, Case{7, 3, 19}, Case{9, 1, 9}, Case{2, 2, 4}}) {
     EXPECT_EQ(WeightBound(c.shared, c.longest), c.weight)
         << c.shared << " " << c.longest;
+  }
+}
+
+// The largest weight of chunk counts n_1 .. n_L that (1) and (2) of
+// score_bound.h allow, by trying every count.
+int32_t WeightBoundByTrying(int32_t shared, int32_t pairs, int32_t longest) {
+  int32_t best = 0;
+  std::vector<int32_t> counts(static_cast<std::size_t>(longest) + 1, 0);
+  std::function<void(int32_t, int32_t)> fill = [&](int32_t length,
+                                                   int32_t bytes) {
+    if (length == 0) {
+      int32_t chunks = 0;
+      int32_t weight = 0;
+      for (int32_t l = 1; l <= longest; ++l) {
+        chunks += counts[static_cast<std::size_t>(l)];
+        weight += counts[static_cast<std::size_t>(l)] * l * l;
+      }
+      const int32_t n = counts[static_cast<std::size_t>(longest)];
+      if (chunks > 0 && bytes - chunks > pairs + 2 * (chunks - 1)) return;
+      if (longest >= 2 && n > 0 && n * (longest - 2) + 1 > pairs) return;
+      best = std::max(best, weight);
+      return;
+    }
+    for (int32_t n = 0; bytes + n * length <= shared; ++n) {
+      counts[static_cast<std::size_t>(length)] = n;
+      fill(length - 1, bytes + n * length);
+    }
+    counts[static_cast<std::size_t>(length)] = 0;
+  };
+  fill(longest, 0);
+  return best;
+}
+
+TEST(ScoreBoundTest, WeightBoundWithPairsIsTheLargestAllowedWeight) {
+  for (int32_t longest = 1; longest <= 5; ++longest) {
+    for (int32_t shared = 0; shared <= 16; ++shared) {
+      for (int32_t pairs = 0; pairs < std::max(shared, 1); ++pairs) {
+        ASSERT_EQ(WeightBoundWithPairs(shared, pairs, longest),
+                  WeightBoundByTrying(shared, pairs, longest))
+            << shared << " bytes, " << pairs << " pairs, chunks up to "
+            << longest;
+      }
+    }
   }
 }
 

@@ -22,10 +22,15 @@ bool Better(const Match& a, const Match& b) {
   return a.score > b.score || (a.score == b.score && a.index < b.index);
 }
 
+// How many names ahead a loop fetches a name's bytes: the bound takes too
+// little time for the memory to keep up with it unasked.
+constexpr std::size_t kPrefetchDistance = 16;
+
 struct alignas(64) ThreadBest {
   Match* heap;
   std::size_t capacity;
   std::size_t held;
+  LoopBound bound;
 };
 
 // How many names the blocks of thread `thread` of `threads` hold.
@@ -56,7 +61,9 @@ Status Extract(const CutoffScorer& scorer, const NameList& names,
   for (unsigned t = 0; t < threads; ++t) {
     const std::size_t capacity =
         std::min(wanted, NamesOfThread(names.count, blocks, threads, t));
-    best[t] = ThreadBest{nullptr, capacity, 0};
+    best[t].heap = nullptr;
+    best[t].capacity = capacity;
+    best[t].held = 0;
     room += capacity;
   }
   std::unique_ptr<Match[]> held(new (std::nothrow) Match[room]);
@@ -71,6 +78,7 @@ Status Extract(const CutoffScorer& scorer, const NameList& names,
     ThreadBest& mine = best[thread];
     const std::size_t end = std::min(names.count, (block + 1) * kNamesPerBlock);
     for (std::size_t i = block * kNamesPerBlock; i < end; ++i) {
+      names.Prefetch(i + kPrefetchDistance);
       const bool full = mine.held == mine.capacity;
       const int32_t needed =
           full ? std::max(cutoff, mine.heap[0].score + 1) : cutoff;
@@ -80,7 +88,7 @@ Status Extract(const CutoffScorer& scorer, const NameList& names,
       if (needed <= 0) {
         score = scorer.ScoreTrimmed(name);
       } else {
-        score = scorer.ScoreTrimmedAtLeast(name, needed);
+        score = scorer.ScoreTrimmedAtLeast(name, needed, mine.bound);
         if (score == 0) continue;
       }
       const Match match{i, score};

@@ -19,6 +19,7 @@ constexpr std::size_t kPairsPerBlock = 4 * kNamesPerBlock;
 struct alignas(64) RowScorer {
   std::optional<CutoffScorer> scorer;
   std::size_t row = 0;
+  LoopBound bound;  // for `row` alone
 };
 
 }  // namespace
@@ -51,10 +52,11 @@ Status Matrix(const NameList& references, const NameList& names,
       if (!mine.scorer.has_value() || mine.row != r) {
         mine.scorer.emplace(references[r], scan_limit);
         mine.row = r;
+        mine.bound = LoopBound();
       }
       for (std::size_t n = first_column; n < end_column; ++n) {
-        row[n] =
-            static_cast<uint8_t>(mine.scorer->ScoreCutoff(names[n], cutoff));
+        row[n] = static_cast<uint8_t>(
+            mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound));
       }
     }
   };

@@ -13,6 +13,12 @@ struct NameList {
   const std::size_t* lengths = nullptr;
   std::size_t count = 0;
 
+  // Asks the processor to fetch name i's bytes, for a loop that reaches it
+  // soon; i may be past the end.
+  void Prefetch(std::size_t i) const {
+    if (i < count) __builtin_prefetch(bytes[i]);
+  }
+
   std::string_view operator[](std::size_t i) const {
     return lengths[i] == 0 ? std::string_view()
                            : std::string_view(bytes[i], lengths[i]);

@@ -10,8 +10,9 @@ Status ScoreMany(const CutoffScorer& scorer, const NameList& names,
   const std::size_t blocks = BlocksOf(names.count, kNamesPerBlock);
   auto work = [&](unsigned, std::size_t block) {
     const std::size_t end = std::min(names.count, (block + 1) * kNamesPerBlock);
+    LoopBound bound;
     for (std::size_t i = block * kNamesPerBlock; i < end; ++i) {
-      scores[i] = scorer.ScoreCutoff(names[i], cutoff);
+      scores[i] = scorer.ScoreCutoff(names[i], cutoff, bound);
     }
   };
   return RunBlocks(blocks, ThreadCount(run.threads, blocks), Schedule::kShared,

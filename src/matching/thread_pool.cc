@@ -111,6 +111,7 @@ unsigned ThreadCount(unsigned requested, std::size_t blocks) {
 Status RunBlocks(std::size_t blocks, unsigned threads, Schedule schedule,
                  const Interrupt& interrupt, const ThreadStarter& starter,
                  BlockWork run, void* work) {
+  if (blocks == 0) return Status::kOk;
   if (threads < 1) threads = 1;
   Pool pool(blocks, threads, schedule, run, work);
   bool interrupted = false;

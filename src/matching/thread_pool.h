@@ -46,7 +46,8 @@ using BlockWork = void (*)(void* work, unsigned thread, std::size_t block);
 
 // Runs work(thread, block) once for every block below `blocks` on `threads`
 // threads (the calling thread is thread 0). kOk when every block ran;
-// kInterrupted when the interrupt asked to stop (blocks may be left out);
+// kInterrupted when the interrupt asked to stop (blocks may be left out;
+// with no blocks it is not asked);
 // kThreads or kMemory when a thread could not be started, and then no block
 // has run.
 Status RunBlocks(std::size_t blocks, unsigned threads, Schedule schedule,

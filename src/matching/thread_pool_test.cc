@@ -40,6 +40,23 @@ TEST(ThreadPoolTest, EveryBlockRunsOnceOnItsThread) {
   }
 }
 
+TEST(ThreadPoolTest, NoWorkIsNeverInterrupted) {
+  int asked = 0;
+  auto stop = [](void* count) {
+    ++*static_cast<int*>(count);
+    return 1;
+  };
+  auto work = [](unsigned, std::size_t) {};
+  EXPECT_EQ(RunBlocks(0, 4, Schedule::kShared, Interrupt{stop, &asked},
+                      SystemThreads(), work),
+            Status::kOk);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(RunBlocks(1, 1, Schedule::kShared, Interrupt{stop, &asked},
+                      SystemThreads(), work),
+            Status::kInterrupted);
+  EXPECT_EQ(asked, 1);
+}
+
 TEST(ThreadPoolTest, ThreadCountIsTheRequestCappedByTheBlocks) {
   EXPECT_GE(UsableCores(), 1u);
   EXPECT_EQ(ThreadCount(0, 100000), UsableCores());

@@ -1,0 +1,246 @@
+// The bulk calls against plain scoring, as ratios of times taken in the
+// same run, round after round (the order of the two sides alternating), so
+// that a busy machine shifts both sides alike:
+//   search: one reference against 1,000,000 distinct names, one in a
+//     thousand a near-match: extract(limit 10, cutoff 80) on one thread
+//     against score_many over every name, and the same with a limit of
+//     1000, above the number of names that reach 80, so that no name is
+//     left out once ten names of 100 are held;
+//   extract at cutoff 0 (limits 5 and 10) against score_many, one thread;
+//   matrix: 1,000 references x 100,000 names, 8 threads against 1.
+// Each result is checked against what the plain scores say before it is
+// timed. Options: --rounds N, --names N (the search list), --matrix
+// REFERENCESxNAMES, --threads N (the matrix's many threads).
+#include <namescore/namescore.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include "names.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Names one after the other in one block, as a program that reads them
+// from a file holds them, and the pointers and lengths the calls take.
+struct Texts {
+  std::string block;
+  std::vector<const char*> bytes;
+  std::vector<size_t> lengths;
+
+  explicit Texts(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) block += text;
+    size_t at = 0;
+    for (const std::string& text : texts) {
+      bytes.push_back(block.data() + at);
+      lengths.push_back(text.size());
+      at += text.size();
+    }
+  }
+  size_t size() const { return bytes.size(); }
+};
+
+double Seconds(const std::function<void()>& run) {
+  const Clock::time_point start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Rounds of `plain` and `faster` back to back, the first of the two
+// changing every round; prints the median time of each per item and the
+// median, lowest and highest ratio plain / faster.
+void Compare(const char* what, int rounds, double items,
+             const std::function<void()>& plain,
+             const std::function<void()>& faster) {
+  std::vector<double> plain_times, faster_times, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    double p, f;
+    if (round % 2 == 0) {
+      p = Seconds(plain);
+      f = Seconds(faster);
+    } else {
+      f = Seconds(faster);
+      p = Seconds(plain);
+    }
+    plain_times.push_back(p);
+    faster_times.push_back(f);
+    ratios.push_back(p / f);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("%-44s %9.1f %9.1f %7.2fx  (%.2f to %.2f)\n", what,
+              median(plain_times) / items * 1e9,
+              median(faster_times) / items * 1e9, median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
+  std::fflush(stdout);
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "matching_bench: %s\n", what);
+  std::exit(1);
+}
+
+// The best `limit` by the plain scores, as extract must give them.
+std::vector<namescore_match> BestOf(const std::vector<int32_t>& scores,
+                                    int32_t cutoff, size_t limit) {
+  std::vector<namescore_match> all;
+  for (size_t i = 0; i < scores.size(); ++i) {
+    if (scores[i] >= cutoff) all.push_back(namescore_match{i, scores[i]});
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const namescore_match& a, const namescore_match& b) {
+                     return a.score > b.score;
+                   });
+  if (all.size() > limit) all.resize(limit);
+  return all;
+}
+
+void CheckExtract(const namescore_scorer* scorer, const Texts& names,
+                  const std::vector<int32_t>& scores, int32_t cutoff,
+                  size_t limit) {
+  std::vector<namescore_match> matches(limit);
+  size_t found = 0;
+  if (namescore_scorer_extract(scorer, names.bytes.data(), names.lengths.data(),
+                               names.size(), cutoff, limit, 1, nullptr, nullptr,
+                               matches.data(), &found) != NAMESCORE_OK) {
+    Fail("extract failed");
+  }
+  const std::vector<namescore_match> best = BestOf(scores, cutoff, limit);
+  if (found != best.size()) Fail("extract found another number of names");
+  for (size_t i = 0; i < found; ++i) {
+    if (matches[i].index != best[i].index ||
+        matches[i].score != best[i].score) {
+      Fail("extract differs from the plain scores");
+    }
+  }
+}
+
+unsigned Cores() {
+#ifdef __linux__
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+  }
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namescore::bench::DistinctNames;
+  using namescore::bench::ReferenceName;
+  using namescore::bench::Script;
+  int rounds = 5;
+  size_t search_names = 1000000;
+  size_t matrix_references = 1000;
+  size_t matrix_names = 100000;
+  unsigned threads = 8;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--rounds") {
+      rounds = std::atoi(argv[i + 1]);
+    } else if (option == "--names") {
+      search_names = std::strtoul(argv[i + 1], nullptr, 10);
+    } else if (option == "--matrix") {
+      if (std::sscanf(argv[i + 1], "%zux%zu", &matrix_references,
+                      &matrix_names) != 2) {
+        Fail("--matrix takes REFERENCESxNAMES");
+      }
+    } else if (option == "--threads") {
+      threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
+    } else {
+      Fail("unknown option");
+    }
+  }
+  if (rounds < 1 || search_names < 1 || threads < 1) Fail("bad option value");
+  std::printf("usable cores: %u, hardware threads: %u, rounds: %d\n", Cores(),
+              std::thread::hardware_concurrency(), rounds);
+
+  const std::string reference = ReferenceName(Script::kLatin);
+  const Texts names(DistinctNames(search_names, 1000, 1));
+  namescore_scorer* scorer =
+      namescore_scorer_new(reference.data(), reference.size(), 255);
+  if (scorer == nullptr) Fail("no scorer");
+  std::vector<int32_t> scores(names.size());
+  namescore_scorer_score_many(scorer, names.bytes.data(), names.lengths.data(),
+                              names.size(), scores.data());
+  const auto at_least_80 = std::count_if(scores.begin(), scores.end(),
+                                         [](int32_t s) { return s >= 80; });
+  std::printf("search list: %zu distinct names, %ld of them score 80 or more\n",
+              names.size(), static_cast<long>(at_least_80));
+  CheckExtract(scorer, names, scores, 80, 10);
+  CheckExtract(scorer, names, scores, 80, 1000);
+  CheckExtract(scorer, names, scores, 0, 5);
+  CheckExtract(scorer, names, scores, 0, 10);
+
+  std::printf("\n%-44s %9s %9s %8s\n", "", "plain ns", "bulk ns", "ratio");
+  auto score_many = [&] {
+    namescore_scorer_score_many(scorer, names.bytes.data(),
+                                names.lengths.data(), names.size(),
+                                scores.data());
+  };
+  std::vector<namescore_match> matches(1000);
+  size_t found = 0;
+  auto extract = [&](int32_t cutoff, size_t limit) {
+    return [&, cutoff, limit] {
+      namescore_scorer_extract(scorer, names.bytes.data(), names.lengths.data(),
+                               names.size(), cutoff, limit, 1, nullptr, nullptr,
+                               matches.data(), &found);
+    };
+  };
+  const double items = static_cast<double>(names.size());
+  Compare("search: extract(10, cutoff 80) vs score_many", rounds, items,
+          score_many, extract(80, 10));
+  // No early end: the limit is above the names that reach the cutoff, so
+  // every name is looked at.
+  Compare("search: extract(1000, cutoff 80) vs score_many", rounds, items,
+          score_many, extract(80, 1000));
+  Compare("extract(5, cutoff 0) vs score_many", rounds, items, score_many,
+          extract(0, 5));
+  Compare("extract(10, cutoff 0) vs score_many", rounds, items, score_many,
+          extract(0, 10));
+  namescore_scorer_free(scorer);
+
+  if (matrix_references > 0 && matrix_names > 0) {
+    const Texts references(DistinctNames(matrix_references, 1000, 2));
+    const Texts columns(DistinctNames(matrix_names, 1000, 3));
+    std::vector<uint8_t> one(references.size() * columns.size());
+    std::vector<uint8_t> many(one.size());
+    auto cdist = [&](unsigned count, std::vector<uint8_t>& out) {
+      return [&, count] {
+        if (namescore_cdist(references.bytes.data(), references.lengths.data(),
+                            references.size(), columns.bytes.data(),
+                            columns.lengths.data(), columns.size(), 255, 0,
+                            count, nullptr, nullptr,
+                            out.data()) != NAMESCORE_OK) {
+          Fail("cdist failed");
+        }
+      };
+    };
+    cdist(1, one)();
+    cdist(threads, many)();
+    if (one != many) Fail("cdist differs between thread counts");
+    char what[64];
+    std::snprintf(what, sizeof(what), "matrix %zux%zu: %u threads vs 1",
+                  references.size(), columns.size(), threads);
+    Compare(what, rounds, static_cast<double>(one.size()), cdist(1, one),
+            cdist(threads, many));
+  }
+  return 0;
+}
