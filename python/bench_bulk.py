@@ -73,7 +73,9 @@ def main():
     columns = int(sys.argv[3]) if len(sys.argv) > 3 else 100_000
     repeats = int(sys.argv[4]) if len(sys.argv) > 4 else 3
     print(f"cores the process may use: {len(os.sched_getaffinity(0))}")
-    names = generated_names(count, seed=1)
+    # As a names file gives them: each object made in the order of the list
+    # (objects shuffled over the heap are read more slowly).
+    names = "\n".join(generated_names(count, seed=1)).split("\n")
     scorer = namescore.Scorer(REFERENCE)
     near = sum(score >= 80 for score in scorer.score_many(names))
     print(f"{count} names, {near} of score 80 or more")

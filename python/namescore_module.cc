@@ -32,7 +32,7 @@ namespace {
 using namescore::python::Arena;
 using namescore::python::Encoder;
 using namescore::python::Limit;
-using namescore::python::Names;
+using namescore::python::NameBlocks;
 using namescore::python::RunWithoutGil;
 using namescore::python::ScoreCutoff;
 using namescore::python::StopForSignal;
@@ -104,20 +104,23 @@ class Scorer {
                                          bytes.size(), cutoff);
   }
 
-  // Every name is converted before the first is scored, so that a bad name
-  // raises before any work; then the names are scored without the GIL.
+  // Every name is checked before the first is scored, so that a bad name
+  // raises before any work; then the names are scored without the GIL, on
+  // one thread a block at a time, each right after it is converted.
   py::list ScoreMany(py::handle names, py::handle score_cutoff,
                      py::handle workers) const {
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
-    const Names converted(encoder_, names, "names", false);
-    std::vector<int32_t> scores(converted.size());
-    if (!scores.empty()) {
+    NameBlocks blocks(encoder_, names, "names", false);
+    std::vector<int32_t> scores;
+    scores.reserve(blocks.size());
+    while (blocks.Next(threads == 1 ? kBlock : SIZE_MAX)) {
+      const size_t done = scores.size();
+      scores.resize(done + blocks.count());
       RunWithoutGil([&] {
         return namescore_scorer_score_many_cutoff(
-            scorer_.get(), converted.texts(), converted.lengths(),
-            converted.size(), cutoff, threads, StopForSignal, nullptr,
-            scores.data());
+            scorer_.get(), blocks.texts(), blocks.lengths(), blocks.count(),
+            cutoff, threads, StopForSignal, nullptr, scores.data() + done);
       });
     }
     py::list result(scores.size());
@@ -129,30 +132,54 @@ class Scorer {
   }
 
   // The best `limit` names as (name as given, score, index), best first.
+  // On one thread, for a limit of at most a block, a block at a time as
+  // score_many, each block's best merged into those so far; once `limit`
+  // are held, a later name must beat the worst of them.
   py::list Extract(py::handle names, py::handle limit, py::handle score_cutoff,
                    py::handle workers) const {
+    struct Match {
+      int32_t score;
+      size_t index;
+      py::object name;
+    };
     const size_t most = Limit(limit);
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
-    const Names converted(encoder_, names, "names", true);
-    std::vector<namescore_match> matches(std::min(most, converted.size()));
-    size_t found = 0;
-    if (!matches.empty()) {
+    NameBlocks blocks(encoder_, names, "names", true);
+    const size_t block = threads == 1 && most <= kBlock ? kBlock : SIZE_MAX;
+    std::vector<Match> best;
+    std::vector<namescore_match> found_in_block;
+    while (most > 0 && blocks.Next(block)) {
+      const int32_t least =
+          best.size() < most ? cutoff : std::max(cutoff, best.back().score + 1);
+      if (least > 100) break;
+      found_in_block.resize(std::min(most, blocks.count()));
+      size_t found = 0;
       RunWithoutGil([&] {
-        return namescore_scorer_extract(scorer_.get(), converted.texts(),
-                                        converted.lengths(), converted.size(),
-                                        cutoff, most, threads, StopForSignal,
-                                        nullptr, matches.data(), &found);
+        return namescore_scorer_extract(scorer_.get(), blocks.texts(),
+                                        blocks.lengths(), blocks.count(), least,
+                                        most, threads, StopForSignal, nullptr,
+                                        found_in_block.data(), &found);
       });
+      const size_t held = best.size();
+      for (size_t i = 0; i < found; ++i) {
+        const namescore_match& match = found_in_block[i];
+        best.push_back({match.score, blocks.first() + match.index,
+                        blocks.item(match.index)});
+      }
+      // Stable: the earlier blocks' names come first among equal scores.
+      std::inplace_merge(
+          best.begin(), best.begin() + static_cast<std::ptrdiff_t>(held),
+          best.end(),
+          [](const Match& a, const Match& b) { return a.score > b.score; });
+      if (best.size() > most) best.resize(most);
     }
-    py::list result(found);
-    for (size_t i = 0; i < found; ++i) {
-      const namescore_match& match = matches[i];
-      PyList_SET_ITEM(
-          result.ptr(), static_cast<Py_ssize_t>(i),
-          py::make_tuple(converted.item(match.index), match.score, match.index)
-              .release()
-              .ptr());
+    py::list result(best.size());
+    for (size_t i = 0; i < best.size(); ++i) {
+      PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
+                      py::make_tuple(best[i].name, best[i].score, best[i].index)
+                          .release()
+                          .ptr());
     }
     return result;
   }
@@ -169,6 +196,8 @@ class Scorer {
   const std::string& encoding() const { return encoder_.encoding(); }
 
  private:
+  static constexpr size_t kBlock = 4096;
+
   Encoder encoder_;
   int32_t scan_limit_;
   py::bytes reference_;
@@ -211,11 +240,13 @@ py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
   const unsigned threads = Workers(workers);
   const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
   const py::module_ numpy = Numpy();
-  const Names rows(*encoder, references, "references", false);
-  const Names columns(*encoder, names, "names", false);
+  NameBlocks rows(*encoder, references, "references", false);
+  NameBlocks columns(*encoder, names, "names", false);
+  rows.Next(SIZE_MAX);
+  columns.Next(SIZE_MAX);
   py::object matrix = numpy.attr("empty")(
-      py::make_tuple(rows.size(), columns.size()), numpy.attr("uint8"));
-  if (rows.size() == 0 || columns.size() == 0) return matrix;
+      py::make_tuple(rows.count(), columns.count()), numpy.attr("uint8"));
+  if (rows.count() == 0 || columns.count() == 0) return matrix;
   Py_buffer view;
   if (PyObject_GetBuffer(matrix.ptr(), &view,
                          PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) < 0) {
@@ -224,10 +255,10 @@ py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
   auto* scores = static_cast<uint8_t*>(view.buf);
   try {
     RunWithoutGil([&] {
-      return namescore_cdist(rows.texts(), rows.lengths(), rows.size(),
-                             columns.texts(), columns.lengths(), columns.size(),
-                             limit, cutoff, threads, StopForSignal, nullptr,
-                             scores);
+      return namescore_cdist(rows.texts(), rows.lengths(), rows.count(),
+                             columns.texts(), columns.lengths(),
+                             columns.count(), limit, cutoff, threads,
+                             StopForSignal, nullptr, scores);
     });
   } catch (...) {
     PyBuffer_Release(&view);

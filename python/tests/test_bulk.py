@@ -31,6 +31,8 @@ def generated_names(count, seed):
 
 
 NAMES = generated_names(3000, seed=1)
+# More than two blocks of 4096, as the calls take the names on one thread.
+MANY_NAMES = generated_names(9000, seed=4)
 
 
 def brute_force_extract(reference, names, limit, cutoff, scan_limit=255):
@@ -41,16 +43,17 @@ def brute_force_extract(reference, names, limit, cutoff, scan_limit=255):
     return kept if limit is None else kept[:limit]
 
 
-@pytest.mark.parametrize("names", [NAMES, NAMES[:1], [], ["Ivan"] * 7,
-                                   NAMES[:40] * 3],
-                         ids=["many", "one", "none", "all equal", "repeated"])
+@pytest.mark.parametrize("names", [NAMES, MANY_NAMES, NAMES[:1], [],
+                                   ["Ivan"] * 7, NAMES[:40] * 3],
+                         ids=["many", "blocks", "one", "none", "all equal",
+                              "repeated"])
 @pytest.mark.parametrize("cutoff", [0, 1, 40, 80, 93, 100])
 def test_bulk_calls_are_brute_force_over_score(names, cutoff):
     scorer = namescore.Scorer(REFERENCE)
     scores = [namescore.score(REFERENCE, name) for name in names]
     assert scorer.score_many(names, score_cutoff=cutoff) == \
         [score if score >= cutoff else 0 for score in scores]
-    for limit in [0, 1, 3, 10, len(names), len(names) + 5, None]:
+    for limit in [0, 1, 3, 10, 4096, 4097, len(names), len(names) + 5, None]:
         assert scorer.extract(names, limit=limit, score_cutoff=cutoff) == \
             brute_force_extract(REFERENCE, names, limit, cutoff)
     best = brute_force_extract(REFERENCE, names, 1, cutoff)
