@@ -2,9 +2,10 @@
 // offers: the score of the C library for str and bytes-like objects.
 // bytes-like objects are scored as their bytes; str is encoded with the
 // codec named by `encoding`, strictly, so that a character it cannot
-// represent raises UnicodeEncodeError. Scorer.score_many scores without the
-// GIL. No call, however wrong, may end the interpreter: every misuse raises
-// a Python exception.
+// represent raises UnicodeEncodeError. The bulk calls (Scorer.score_many,
+// extract, extract_one, cdist) only convert arguments: the C library
+// scores, on as many threads as asked, without the GIL. No call, however
+// wrong, may end the interpreter: every misuse raises a Python exception.
 #include <Python.h>
 #include <pybind11/pybind11.h>
 
@@ -19,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "bulk_call.h"
+#include "names.h"
 #include "namescore/namescore.h"
 #include "text_encoder.h"
 
@@ -28,8 +31,13 @@ namespace {
 
 using namescore::python::Arena;
 using namescore::python::Encoder;
-using namescore::python::IsOneText;
+using namescore::python::Limit;
+using namescore::python::NameBlocks;
+using namescore::python::RunWithoutGil;
+using namescore::python::ScoreCutoff;
+using namescore::python::StopForSignal;
 using namescore::python::TextBytes;
+using namescore::python::Workers;
 
 constexpr int32_t kDefaultScanLimit = 255;
 constexpr const char* kDefaultEncoding = "cp1251";
@@ -67,30 +75,6 @@ std::shared_ptr<const Encoder> EncoderFor(const std::string& encoding) {
   return *last;
 }
 
-// The item at `*index` of a list or tuple, a new reference, and the index
-// moved on; nullptr at the end. The size is read anew each time, as the
-// list's own iterator does, so a list changed meanwhile is read as that
-// iterator would read it. The object a few items ahead is fetched into the
-// cache meanwhile: with many names, waiting for memory costs more than
-// converting them.
-PyObject* NextIndexed(PyObject* sequence, Py_ssize_t* index) {
-  constexpr Py_ssize_t kAhead = 8;
-  const bool list = PyList_CheckExact(sequence);
-  const Py_ssize_t size =
-      list ? PyList_GET_SIZE(sequence) : PyTuple_GET_SIZE(sequence);
-  if (*index >= size) return nullptr;
-  PyObject* const* items =
-      list ? &PyList_GET_ITEM(sequence, 0) : &PyTuple_GET_ITEM(sequence, 0);
-  if (*index + kAhead < size) {
-    const char* ahead = reinterpret_cast<const char*>(items[*index + kAhead]);
-    __builtin_prefetch(ahead);
-    __builtin_prefetch(ahead + 64);
-  }
-  PyObject* item = items[(*index)++];
-  Py_INCREF(item);
-  return item;
-}
-
 struct ScorerFree {
   void operator()(namescore_scorer* scorer) const {
     namescore_scorer_free(scorer);
@@ -111,84 +95,33 @@ class Scorer {
     if (!scorer_) throw std::bad_alloc();
   }
 
-  int32_t Score(py::object name) const {
+  int32_t Score(py::object name, py::handle score_cutoff) const {
+    const int32_t cutoff = ScoreCutoff(score_cutoff);
     Arena arena;
     const TextBytes text = encoder_.Bytes(name.ptr(), &arena, "name");
     const std::string_view bytes = text.In(arena);
-    return namescore_scorer_score(scorer_.get(), bytes.data(), bytes.size());
+    return namescore_scorer_score_cutoff(scorer_.get(), bytes.data(),
+                                         bytes.size(), cutoff);
   }
 
-  // Takes the names in blocks: each block is converted with the GIL held
-  // (every buffer held by a reference of the block or in its arena), then
-  // scored without it, so another thread may meanwhile change or drop the
-  // names given.
-  py::list ScoreMany(py::object names) const {
-    if (IsOneText(names.ptr())) {
-      // Its characters would each be scored as a name: surely a mistake.
-      PyErr_Format(PyExc_TypeError,
-                   "names must be an iterable of names, not one %.200s",
-                   Py_TYPE(names.ptr())->tp_name);
-      throw py::error_already_set();
-    }
-    // A list or tuple is read by index, as its iterator would read it (the
-    // size read anew for every item), so that the items ahead can be
-    // fetched into the cache while one is converted.
-    const bool indexed =
-        PyList_CheckExact(names.ptr()) || PyTuple_CheckExact(names.ptr());
-    py::object items = indexed ? names : py::iter(names);
-    Py_ssize_t next_index = 0;
+  // Every name is checked before the first is scored, so that a bad name
+  // raises before any work; then the names are scored without the GIL, on
+  // one thread a block at a time, each right after it is converted.
+  py::list ScoreMany(py::handle names, py::handle score_cutoff,
+                     py::handle workers) const {
+    const int32_t cutoff = ScoreCutoff(score_cutoff);
+    const unsigned threads = Workers(workers);
+    NameBlocks blocks(encoder_, names, "names", false);
     std::vector<int32_t> scores;
-    // As many as the names say they are, within reason: a hint is no promise.
-    const Py_ssize_t expected = PyObject_LengthHint(names.ptr(), 0);
-    if (expected < 0) throw py::error_already_set();
-    scores.reserve(std::min(static_cast<size_t>(expected), kMostReserved));
-    std::vector<py::object> holders;
-    std::vector<const char*> texts;
-    std::vector<size_t> lengths;
-    std::vector<std::pair<size_t, size_t>> in_arena;  // index, offset
-    holders.reserve(kBlock);
-    texts.reserve(kBlock);
-    lengths.reserve(kBlock);
-    Arena arena(kBlock * 32);
-    bool more = true;
-    while (more) {
-      holders.clear();
-      texts.clear();
-      lengths.clear();
-      in_arena.clear();
-      arena.clear();
-      while (texts.size() < kBlock) {
-        PyObject* item = indexed ? NextIndexed(items.ptr(), &next_index)
-                                 : PyIter_Next(items.ptr());
-        if (item == nullptr) {
-          if (PyErr_Occurred()) throw py::error_already_set();
-          more = false;
-          break;
-        }
-        py::object owned = py::reinterpret_steal<py::object>(item);
-        TextBytes text = encoder_.Bytes(
-            item, &arena, "names",
-            static_cast<Py_ssize_t>(scores.size() + texts.size()));
-        if (text.arena_offset != TextBytes::kNotInArena) {
-          in_arena.emplace_back(texts.size(), text.arena_offset);
-        } else {
-          holders.push_back(text.encoded ? std::move(text.encoded)
-                                         : std::move(owned));
-        }
-        texts.push_back(text.data);
-        lengths.push_back(text.length);
-      }
-      // The arena has stopped growing: its texts get their addresses now.
-      for (const auto& [index, offset] : in_arena) {
-        texts[index] = arena.data() + offset;
-      }
+    scores.reserve(blocks.size());
+    while (blocks.Next(threads == 1 ? kBlock : SIZE_MAX)) {
       const size_t done = scores.size();
-      scores.resize(done + texts.size());
-      {
-        py::gil_scoped_release unlocked;
-        namescore_scorer_score_many(scorer_.get(), texts.data(), lengths.data(),
-                                    texts.size(), scores.data() + done);
-      }
+      scores.resize(done + blocks.count());
+      RunWithoutGil([&] {
+        return namescore_scorer_score_many_cutoff(
+            scorer_.get(), blocks.texts(), blocks.lengths(), blocks.count(),
+            cutoff, threads, StopForSignal, nullptr, scores.data() + done);
+      });
     }
     py::list result(scores.size());
     for (size_t i = 0; i < scores.size(); ++i) {
@@ -198,13 +131,72 @@ class Scorer {
     return result;
   }
 
+  // The best `limit` names as (name as given, score, index), best first.
+  // On one thread, for a limit of at most a block, a block at a time as
+  // score_many, each block's best merged into those so far; once `limit`
+  // are held, a later name must beat the worst of them.
+  py::list Extract(py::handle names, py::handle limit, py::handle score_cutoff,
+                   py::handle workers) const {
+    struct Match {
+      int32_t score;
+      size_t index;
+      py::object name;
+    };
+    const size_t most = Limit(limit);
+    const int32_t cutoff = ScoreCutoff(score_cutoff);
+    const unsigned threads = Workers(workers);
+    NameBlocks blocks(encoder_, names, "names", true);
+    const size_t block = threads == 1 && most <= kBlock ? kBlock : SIZE_MAX;
+    std::vector<Match> best;
+    std::vector<namescore_match> found_in_block;
+    while (most > 0 && blocks.Next(block)) {
+      const int32_t least =
+          best.size() < most ? cutoff : std::max(cutoff, best.back().score + 1);
+      if (least > 100) break;
+      found_in_block.resize(std::min(most, blocks.count()));
+      size_t found = 0;
+      RunWithoutGil([&] {
+        return namescore_scorer_extract(scorer_.get(), blocks.texts(),
+                                        blocks.lengths(), blocks.count(), least,
+                                        most, threads, StopForSignal, nullptr,
+                                        found_in_block.data(), &found);
+      });
+      const size_t held = best.size();
+      for (size_t i = 0; i < found; ++i) {
+        const namescore_match& match = found_in_block[i];
+        best.push_back({match.score, blocks.first() + match.index,
+                        blocks.item(match.index)});
+      }
+      // Stable: the earlier blocks' names come first among equal scores.
+      std::inplace_merge(
+          best.begin(), best.begin() + static_cast<std::ptrdiff_t>(held),
+          best.end(),
+          [](const Match& a, const Match& b) { return a.score > b.score; });
+      if (best.size() > most) best.resize(most);
+    }
+    py::list result(best.size());
+    for (size_t i = 0; i < best.size(); ++i) {
+      PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
+                      py::make_tuple(best[i].name, best[i].score, best[i].index)
+                          .release()
+                          .ptr());
+    }
+    return result;
+  }
+
+  py::object ExtractOne(py::handle names, py::handle score_cutoff,
+                        py::handle workers) const {
+    py::list best = Extract(names, py::int_(1), score_cutoff, workers);
+    if (best.empty()) return py::none();
+    return best[0];
+  }
+
   const py::bytes& reference() const { return reference_; }
   int32_t scan_limit() const { return scan_limit_; }
   const std::string& encoding() const { return encoder_.encoding(); }
 
  private:
   static constexpr size_t kBlock = 4096;
-  static constexpr size_t kMostReserved = size_t{1} << 24;
 
   Encoder encoder_;
   int32_t scan_limit_;
@@ -213,16 +205,67 @@ class Scorer {
 };
 
 int32_t Score(py::object a, py::object b, py::object scan_limit,
-              const std::string& encoding) {
+              const std::string& encoding, py::handle score_cutoff) {
   const int32_t limit = ScanLimit(scan_limit);
+  const int32_t cutoff = ScoreCutoff(score_cutoff);
   const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
   Arena arena;
   const TextBytes first = encoder->Bytes(a.ptr(), &arena, "a");
   const TextBytes second = encoder->Bytes(b.ptr(), &arena, "b");
   const std::string_view a_bytes = first.In(arena);
   const std::string_view b_bytes = second.In(arena);
-  return namescore_score(a_bytes.data(), a_bytes.size(), b_bytes.data(),
-                         b_bytes.size(), limit);
+  return namescore_score_cutoff(a_bytes.data(), a_bytes.size(), b_bytes.data(),
+                                b_bytes.size(), limit, cutoff);
+}
+
+// numpy, which only cdist needs; ImportError saying so when it is missing.
+py::module_ Numpy() {
+  try {
+    return py::module_::import("numpy");
+  } catch (py::error_already_set& error) {
+    if (!error.matches(PyExc_ImportError)) throw;
+    py::raise_from(error, PyExc_ImportError,
+                   "namescore.cdist needs numpy, which cannot be imported");
+    throw py::error_already_set();
+  }
+}
+
+// The scores of every reference against every name, as a numpy array of
+// uint8 of shape (references, names).
+py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
+                 py::handle score_cutoff, py::handle workers,
+                 const std::string& encoding) {
+  const int32_t limit = ScanLimit(scan_limit);
+  const int32_t cutoff = ScoreCutoff(score_cutoff);
+  const unsigned threads = Workers(workers);
+  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const py::module_ numpy = Numpy();
+  NameBlocks rows(*encoder, references, "references", false);
+  NameBlocks columns(*encoder, names, "names", false);
+  rows.Next(SIZE_MAX);
+  columns.Next(SIZE_MAX);
+  py::object matrix = numpy.attr("empty")(
+      py::make_tuple(rows.count(), columns.count()), numpy.attr("uint8"));
+  if (rows.count() == 0 || columns.count() == 0) return matrix;
+  Py_buffer view;
+  if (PyObject_GetBuffer(matrix.ptr(), &view,
+                         PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) < 0) {
+    throw py::error_already_set();
+  }
+  auto* scores = static_cast<uint8_t*>(view.buf);
+  try {
+    RunWithoutGil([&] {
+      return namescore_cdist(rows.texts(), rows.lengths(), rows.count(),
+                             columns.texts(), columns.lengths(),
+                             columns.count(), limit, cutoff, threads,
+                             StopForSignal, nullptr, scores);
+    });
+  } catch (...) {
+    PyBuffer_Release(&view);
+    throw;
+  }
+  PyBuffer_Release(&view);
+  return matrix;
 }
 
 // The `self` of a Scorer's method: any object, so that the method itself
@@ -418,8 +461,19 @@ PYBIND11_MODULE(_namescore, module) {
   module.attr("__version__") = namescore_version();
   module.def("score", &Score, py::arg("a"), py::arg("b"),
              py::arg("scan_limit") = kDefaultScanLimit,
+             py::arg("encoding") = kDefaultEncoding, py::kw_only(),
+             py::arg("score_cutoff") = 0,
+             "The score of `a` (the reference) and `b`; 0 when it is below "
+             "score_cutoff (0 to 100).");
+  module.def("cdist", &Cdist, py::arg("references"), py::arg("names"),
+             py::kw_only(), py::arg("scan_limit") = kDefaultScanLimit,
+             py::arg("score_cutoff") = 0, py::arg("workers") = 1,
              py::arg("encoding") = kDefaultEncoding,
-             "The score of `a` (the reference) and `b`.");
+             "The score of every reference against every name, as a numpy "
+             "array of uint8 of shape (len(references), len(names)): row r, "
+             "column n is score(references[r], names[n], scan_limit, "
+             "encoding, score_cutoff=score_cutoff). Scores on `workers` "
+             "threads (-1: every core) without holding the GIL; needs numpy.");
   py::class_<Scorer> scorer(module, "Scorer",
                             "A reference prepared once for scoring many "
                             "names.");
@@ -429,19 +483,45 @@ PYBIND11_MODULE(_namescore, module) {
            py::arg("encoding") = kDefaultEncoding)
       .def(
           "score",
-          [](ScorerSelf self, py::object name) {
-            return Held(self).Score(std::move(name));
+          [](ScorerSelf self, py::object name, py::handle score_cutoff) {
+            return Held(self).Score(std::move(name), score_cutoff);
           },
-          py::arg("name"),
-          "score(reference, name, scan_limit, encoding) for one name.")
+          py::arg("name"), py::kw_only(), py::arg("score_cutoff") = 0,
+          "score(reference, name, scan_limit, encoding, "
+          "score_cutoff=score_cutoff) for one name.")
       .def(
           "score_many",
-          [](ScorerSelf self, py::object names) {
-            return Held(self).ScoreMany(std::move(names));
+          [](ScorerSelf self, py::handle names, py::handle score_cutoff,
+             py::handle workers) {
+            return Held(self).ScoreMany(names, score_cutoff, workers);
           },
-          py::arg("names"),
-          "The scores of an iterable of names, as a list; scores without "
-          "holding the GIL.")
+          py::arg("names"), py::kw_only(), py::arg("score_cutoff") = 0,
+          py::arg("workers") = 1,
+          "The scores of an iterable of names, as a list, each 0 when below "
+          "score_cutoff (0 to 100); scores on `workers` threads (-1: every "
+          "core) without holding the GIL.")
+      .def(
+          "extract",
+          [](ScorerSelf self, py::handle names, py::handle limit,
+             py::handle score_cutoff, py::handle workers) {
+            return Held(self).Extract(names, limit, score_cutoff, workers);
+          },
+          py::arg("names"), py::kw_only(), py::arg("limit") = 5,
+          py::arg("score_cutoff") = 0, py::arg("workers") = 1,
+          "The best `limit` names (None: all) of an iterable whose score is "
+          "at least score_cutoff, as a list of (name, score, index), best "
+          "score first, equal scores in the order given; the name is the "
+          "object given. Scores as score_many.")
+      .def(
+          "extract_one",
+          [](ScorerSelf self, py::handle names, py::handle score_cutoff,
+             py::handle workers) {
+            return Held(self).ExtractOne(names, score_cutoff, workers);
+          },
+          py::arg("names"), py::kw_only(), py::arg("score_cutoff") = 0,
+          py::arg("workers") = 1,
+          "The best name as extract(names, limit=1, ...) gives it, as one "
+          "(name, score, index), or None when none is at least score_cutoff.")
       .def_property_readonly(
           "reference", [](ScorerSelf self) { return Held(self).reference(); },
           "The reference as bytes, as given.")
@@ -477,4 +557,5 @@ PYBIND11_MODULE(_namescore, module) {
   // package, and so do the calls.
   scorer.attr("__module__") = "namescore";
   module.attr("score").attr("__module__") = "namescore";
+  module.attr("cdist").attr("__module__") = "namescore";
 }

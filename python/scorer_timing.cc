@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "similarity/trim.h"
 #include "similarity/scorer.h"
+#include "similarity/trim.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

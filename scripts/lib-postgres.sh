@@ -19,7 +19,8 @@
 pg_config=/usr/lib/postgresql/15/bin/pg_config
 pg_bindir="$("$pg_config" --bindir)"
 pg_psql="$pg_bindir/psql"
-# The build tree's header and library; make -f builds outside the sources.
+# The build tree's headers (the sources' and the generated version.h) and
+# library; make -f builds outside the sources.
 pgxs=(make --no-print-directory -C build/postgres -f "$PWD/postgres/Makefile"
   PG_CONFIG="$pg_config" NAMESCORE_INCLUDEDIR="$PWD/include $PWD/build/include"
   NAMESCORE_LIBDIR="$PWD/build/src/library")

@@ -2,23 +2,27 @@
 """The best matches of many references among many names, scored with Dask.
 
 Reads a names file and a references file, one text per line (LF ends a
-line, every CR is dropped, as the batch tool reads its list), and scores
-every name against every reference with namescore, partition by partition
-of the names file: each partition makes one Scorer per reference and scores
-all its names with score_many. Texts are scored as bytes, whatever their
-code page. Writes, for each reference in the order of the references file,
-its TOP best names, best first, names of equal score in the order of the
-names file, as lines of: reference number (from 1), rank (from 1), score,
-name; separated by tabs, each line ended by LF.
+line, every CR is dropped, as the batch tool reads its list), and looks
+every reference up among the names with namescore, partition by partition
+of the names file: each partition makes one Scorer per reference and keeps
+the best names of its own with Scorer.extract. Texts are scored as bytes,
+whatever their code page. Writes, for each reference in the order of the
+references file, its TOP best names whose score is at least SCORE_CUTOFF,
+best first, names of equal score in the order of the names file, as lines
+of: reference number (from 1), rank (from 1), score, name; separated by
+tabs, each line ended by LF. An empty names file gives an empty output.
+
+A names or references file that cannot be read ends the script with one
+line naming it and exit status 2, before any work.
 
 Without --scheduler the script starts a Dask cluster on this machine; with
 --scheduler tcp://host:8786 it runs on that cluster, whose workers must be
 able to import namescore and to read the names file under the same path.
 """
 import argparse
-import heapq
 import math
 import os
+import sys
 
 import dask
 import dask.bag
@@ -49,36 +53,37 @@ def names_bag(path, partitions):
                               encoding=BYTES_AS_TEXT, linedelimiter="\n")
 
 
-def partition_scores(lines, references, scan_limit):
-    """The names of one partition, and for each reference their scores."""
-    names = [line.rstrip("\n").replace("\r", "") for line in lines]
-    scores = []
+def partition_names(lines):
+    """The names of one partition's lines."""
+    return [line.rstrip("\n").replace("\r", "") for line in lines]
+
+
+def partition_best(lines, index, references, scan_limit, top, score_cutoff):
+    """For each reference the `top` best names (None: all) of one partition
+    whose score is at least `score_cutoff`, as (score, partition index,
+    position, name as bytes), best first."""
+    names = partition_names(lines)
+    best = []
     for reference in references:
         scorer = namescore.Scorer(reference, scan_limit, BYTES_AS_TEXT)
-        scores.append(scorer.score_many(names))
-    return names, scores
-
-
-def partition_best(lines, index, references, scan_limit, top):
-    """For each reference the `top` best names of one partition, as
-    (score, partition index, position, name as bytes), best first."""
-    names, scores = partition_scores(lines, references, scan_limit)
-    best = []
-    for reference_scores in scores:
-        # nlargest keeps the first of equal scores first.
-        positions = heapq.nlargest(top, range(len(names)),
-                                   key=reference_scores.__getitem__)
-        best.append([(reference_scores[i], index, i,
-                      names[i].encode(BYTES_AS_TEXT)) for i in positions])
+        matches = scorer.extract(names, limit=top, score_cutoff=score_cutoff)
+        best.append([(score, index, position, name.encode(BYTES_AS_TEXT))
+                     for name, score, position in matches])
     return best
 
 
-def best_matches(names_path, references, scan_limit, top, partitions):
-    """For each reference its `top` best names over the whole names file, as
-    (score, name) pairs, best first; needs a Dask client."""
+def best_matches(names_path, references, scan_limit, top, partitions,
+                 score_cutoff=0):
+    """For each reference its `top` best names over the whole names file
+    whose score is at least `score_cutoff`, as (score, name) pairs, best
+    first; needs a Dask client."""
+    # Dask finds no file to read in an empty one.
+    if os.path.getsize(names_path) == 0:
+        return [[] for _ in references]
     parts = names_bag(names_path, partitions).to_delayed()
     per_partition = dask.compute(*[
-        dask.delayed(partition_best)(part, index, references, scan_limit, top)
+        dask.delayed(partition_best)(part, index, references, scan_limit, top,
+                                     score_cutoff)
         for index, part in enumerate(parts)])
     result = []
     for reference_index in range(len(references)):
@@ -87,6 +92,18 @@ def best_matches(names_path, references, scan_limit, top, partitions):
         candidates.sort(key=lambda match: (-match[0], match[1], match[2]))
         result.append([(score, name) for score, _, _, name in candidates[:top]])
     return result
+
+
+def check_readable(path):
+    """Ends the script with one line naming `path` and exit status 2 when it
+    cannot be read as a file."""
+    try:
+        with open(path, "rb") as text:
+            text.read(1)
+    except OSError as error:
+        print(f"best_matches.py: cannot read {path}: "
+              f"{error.strerror or error}", file=sys.stderr)
+        sys.exit(2)
 
 
 def write_matches(path, matches):
@@ -113,10 +130,18 @@ def main():
                         help="best names kept per reference (default 10)")
     parser.add_argument("--scan-limit", type=int, default=255,
                         help="the scan limit of the score (default 255)")
+    parser.add_argument("--score-cutoff", type=int, default=0,
+                        help="only names of at least this score, 0 to 100 "
+                             "(default 0: the best names whatever their "
+                             "score)")
     args = parser.parse_args()
     if args.partitions < 1 or args.top < 1:
         parser.error("--partitions and --top must be at least 1")
+    if not 0 <= args.score_cutoff <= 100:
+        parser.error("--score-cutoff must be from 0 to 100")
 
+    check_readable(args.names)
+    check_readable(args.references)
     references = read_lines(args.references)
     if args.scheduler:
         client = Client(args.scheduler)
@@ -124,7 +149,7 @@ def main():
         client = Client(LocalCluster(n_workers=args.workers, processes=True))
     with client:
         matches = best_matches(args.names, references, args.scan_limit,
-                               args.top, args.partitions)
+                               args.top, args.partitions, args.score_cutoff)
     write_matches(args.output, matches)
 
 

@@ -1,6 +1,8 @@
 """The Dask example on a local cluster of two worker processes: every score
 of 100,000 generated names against 10 references is the single-process
-module's, and the script writes the single-process best matches."""
+module's, and the script writes the single-process best matches, with and
+without a score cutoff; an empty names file gives an empty output, and an
+input that cannot be read ends the script with one line and status 2."""
 import os
 import random
 import subprocess
@@ -62,32 +64,84 @@ def test_every_score_is_the_single_process_score(files, cluster):
     folder, names, references = files
     assert best_matches.read_lines(str(folder / "references.txt")) == references
     bag = best_matches.names_bag(str(folder / "names.txt"), partitions=7)
+    # Every name of every partition, as partition_best keeps them with no
+    # limit and no cutoff, put back in the order of the file.
     parts = bag.map_partitions(
-        lambda lines: [best_matches.partition_scores(lines, references,
-                                                     SCAN_LIMIT)]).compute()
+        lambda lines: [best_matches.partition_best(lines, 0, references,
+                                                   SCAN_LIMIT, None, 0)]).compute()
     assert len(parts) > 1
     workers = cluster[1].run(lambda: os.getpid())
     assert len(workers) == 2 and os.getpid() not in workers.values()
 
-    scored_names = [name.encode("latin-1") for part, _ in parts for name in part]
-    assert scored_names == names
     for r, reference in enumerate(references):
-        cluster_scores = [s for _, scores in parts for s in scores[r]]
+        in_file_order = [sorted(part[r], key=lambda match: match[2])
+                         for part in parts]
+        assert [name for part in in_file_order for *_, name in part] == names
+        cluster_scores = [match[0] for part in in_file_order for match in part]
         assert cluster_scores == namescore.Scorer(reference, SCAN_LIMIT).score_many(names)
 
 
-def test_the_script_writes_the_best_matches(files, cluster):
+def run_script(*arguments):
+    return subprocess.run([sys.executable, os.path.join(HERE, "best_matches.py"),
+                           *map(str, arguments)], capture_output=True)
+
+
+@pytest.mark.parametrize("cutoff", [0, 60, 100])
+def test_the_script_writes_the_best_matches(files, cluster, cutoff):
     folder, names, references = files
     output = folder / "best.txt"
-    subprocess.run([sys.executable, os.path.join(HERE, "best_matches.py"),
-                    str(folder / "names.txt"), str(folder / "references.txt"),
-                    str(output), "--scheduler", cluster[0].scheduler_address,
-                    "--partitions", "5", "--top", str(TOP),
-                    "--scan-limit", str(SCAN_LIMIT)], check=True)
+    script = run_script(folder / "names.txt", folder / "references.txt", output,
+                        "--scheduler", cluster[0].scheduler_address,
+                        "--partitions", 5, "--top", TOP,
+                        "--scan-limit", SCAN_LIMIT, "--score-cutoff", cutoff)
+    assert script.returncode == 0, script.stderr
     expected = []
     for r, reference in enumerate(references, start=1):
         scores = namescore.Scorer(reference, SCAN_LIMIT).score_many(names)
-        order = sorted(range(NAMES), key=lambda i: -scores[i])[:TOP]
+        kept = [i for i in range(NAMES) if scores[i] >= cutoff]
+        order = sorted(kept, key=lambda i: -scores[i])[:TOP]
         expected += [b"%d\t%d\t%d\t%s\n" % (r, rank, scores[i], names[i])
                      for rank, i in enumerate(order, start=1)]
     assert output.read_bytes() == b"".join(expected)
+    if cutoff == 100:
+        assert len(expected) < TOP * len(references)
+
+
+def test_an_empty_names_file_gives_an_empty_output(tmp_path, files, cluster):
+    folder, _, _ = files
+    (tmp_path / "names.txt").write_bytes(b"")
+    output = tmp_path / "best.txt"
+    script = run_script(tmp_path / "names.txt", folder / "references.txt",
+                        output, "--scheduler", cluster[0].scheduler_address)
+    assert (script.returncode, script.stdout, script.stderr) == (0, b"", b"")
+    assert output.read_bytes() == b""
+
+
+@pytest.mark.parametrize("which", ["names", "references"])
+@pytest.mark.parametrize("problem", ["missing", "a folder"])
+def test_an_input_that_cannot_be_read_ends_with_one_line_and_status_2(
+        tmp_path, files, which, problem):
+    folder, _, _ = files
+    inputs = {"names": folder / "names.txt",
+              "references": folder / "references.txt"}
+    bad = tmp_path / f"{which}.txt"
+    if problem == "a folder":
+        bad.mkdir()
+    inputs[which] = bad
+    output = tmp_path / "best.txt"
+    script = run_script(inputs["names"], inputs["references"], output)
+    reason = b"No such file or directory" if problem == "missing" else b"Is a directory"
+    assert script.returncode == 2
+    assert script.stdout == b""
+    assert script.stderr == b"best_matches.py: cannot read %s: %s\n" % (
+        str(bad).encode(), reason)
+    assert not output.exists()
+
+
+def test_a_score_cutoff_outside_0_to_100_is_refused(files):
+    folder, _, _ = files
+    for cutoff in (-1, 101):
+        script = run_script(folder / "names.txt", folder / "references.txt",
+                            folder / "unused.txt", "--score-cutoff", cutoff)
+        assert script.returncode == 2
+        assert b"--score-cutoff must be from 0 to 100" in script.stderr

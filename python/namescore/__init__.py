@@ -4,13 +4,25 @@ found again in another, from 0 to 100.
 Texts are bytes-like objects (bytes, bytearray, memoryview, mmap, numpy
 bytes_ or any other buffer of single bytes), scored as their bytes, or str,
 encoded with `encoding` (Windows-1251 by default). Both texts are trimmed of
-the bytes 0-32 at their ends, as the batch run does.
+the bytes 0-32 at their ends, as the batch run does. A score below
+`score_cutoff` is given as 0.
 
-    score(a, b, scan_limit=255, encoding="cp1251") -> int
+    score(a, b, scan_limit=255, encoding="cp1251", *, score_cutoff=0) -> int
     Scorer(reference, scan_limit=255, encoding="cp1251")
-        .score(name) -> int
-        .score_many(names) -> list[int]
-"""
-from ._namescore import Scorer, __version__, score
+        .score(name, *, score_cutoff=0) -> int
+        .score_many(names, *, score_cutoff=0, workers=1) -> list[int]
+        .extract(names, *, limit=5, score_cutoff=0, workers=1)
+            -> list[(name, score, index)], best first
+        .extract_one(names, *, score_cutoff=0, workers=1)
+            -> (name, score, index) or None
+    cdist(references, names, *, scan_limit=255, score_cutoff=0, workers=1,
+          encoding="cp1251") -> numpy.ndarray of uint8
 
-__all__ = ["Scorer", "score", "__version__"]
+`names` is any iterable of texts: a list, a generator, a numpy array, a
+pandas Series. The bulk calls score without the GIL on `workers` threads
+(-1: every core), and stop with KeyboardInterrupt on Ctrl-C. Only cdist
+needs numpy.
+"""
+from ._namescore import Scorer, __version__, cdist, score
+
+__all__ = ["Scorer", "cdist", "score", "__version__"]

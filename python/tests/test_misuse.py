@@ -99,8 +99,9 @@ Forgetful()
 ]
 
 # Every method and property of an uninitialised Scorer.
-for call in ["score('a')", "score_many(['a'])", "reference", "scan_limit",
-             "encoding", "__getstate__()", "__reduce__()", "__reduce_ex__(2)"]:
+for call in ["score('a')", "score_many(['a'])", "extract(['a'])",
+             "extract_one(['a'])", "reference", "scan_limit", "encoding",
+             "__getstate__()", "__reduce__()", "__reduce_ex__(2)"]:
     CASES.append((f"uninitialised .{call}", f"uninitialised.{call}",
                   NOT_INITIALISED))
 

@@ -3,22 +3,40 @@ with the installed package's types, and it runs as it reads."""
 import copy
 import mmap
 import pickle
+from typing import Optional
+
+import numpy
+import numpy.typing
 
 import namescore
 
 version: str = namescore.__version__
 one: int = namescore.score("Ivan Petrov", b"ivan petrov")
 one = namescore.score(bytearray(b"Ivan"), memoryview(b"ivan"), 10, "cp1251")
-one = namescore.score("Ivan", "ivan", scan_limit=5, encoding="cp1252")
+one = namescore.score("Ivan", "ivan", scan_limit=5, encoding="cp1252", score_cutoff=50)
 
 scorer = namescore.Scorer("Ivan Petrov", scan_limit=255, encoding="cp1251")
 scorer = namescore.Scorer(b"Ivan Petrov")
 with mmap.mmap(-1, 4) as mapped:
     mapped.write(b"Ivan")
     one = scorer.score(mapped)
-one = scorer.score("ivan")
+one = scorer.score("ivan", score_cutoff=80)
 scores: list[int] = scorer.score_many(["Ivan", b"ivan", bytearray(b"x")])
-scores = scorer.score_many(name for name in ("a", "b"))
+scores = scorer.score_many((name for name in ("a", "b")), score_cutoff=80, workers=-1)
+
+names = ["Ivan Petrov", "Petrov", "Anna"]
+best: list[tuple[str, int, int]] = scorer.extract(names)
+best = scorer.extract(names, limit=None, score_cutoff=50, workers=2)
+best = scorer.extract(names, limit=2)
+first: Optional[tuple[str, int, int]] = scorer.extract_one(names, score_cutoff=90)
+raw: list[tuple[bytes, int, int]] = scorer.extract([b"Ivan", b"Petrov"], limit=1)
+assert [index for _, _, index in best] == [0, 1]
+
+matrix: numpy.typing.NDArray[numpy.uint8] = namescore.cdist(
+    ["Ivan Petrov", b"Anna"], names, scan_limit=10, score_cutoff=0, workers=-1,
+    encoding="cp1251")
+assert matrix.shape == (2, 3)
+
 reference: bytes = scorer.reference
 scan_limit: int = scorer.scan_limit
 encoding: str = scorer.encoding

@@ -8,3 +8,8 @@ namescore.Scorer("a").score_many("a")[0].upper()  # error: an int has no upper
 namescore.Scorer("a", scan_limit=1.5)  # error: wrong scan limit
 namescore.Scorer("a").reference.encode()  # error: bytes has no encode
 namescore.Scorer("a").no_such_call()  # error: no such call
+namescore.Scorer("a").score_many(["a"], 80)  # error: the cutoff is keyword-only
+namescore.Scorer("a").extract(["a"], limit="5")  # error: wrong limit
+namescore.Scorer("a").extract(["a"])[0][0].decode()  # error: the name is a str
+namescore.Scorer("a").extract_one(["a"])[1]  # error: the match may be None
+namescore.cdist(["a"], ["b"], workers=None)  # error: wrong workers

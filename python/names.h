@@ -1,0 +1,149 @@
+#ifndef NAMESCORE_PYTHON_NAMES_H_
+#define NAMESCORE_PYTHON_NAMES_H_
+
+// An iterable of names as the arrays of texts and lengths that the C calls
+// take, a block at a time. Every name is checked before the first block is
+// given, so that a bad name raises before any work; each block is then
+// converted with the GIL held, every buffer it points into held by this
+// object, so that it may be scored without the GIL while other threads
+// change or drop the objects given. A block is scored right after it is
+// converted, while its objects are still in the cache.
+#include <Python.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "text_encoder.h"
+
+namespace namescore::python {
+
+namespace py = pybind11;
+
+class NameBlocks {
+ public:
+  // Reads `names` (`what` names the argument in errors) as a list or tuple,
+  // any other iterable made a list first, and converts every name once to
+  // check it: TypeError for one text given as the names (its characters
+  // would each be scored as a name) and for a name that is neither str nor
+  // bytes-like, the encoder's errors for one it cannot encode, and whatever
+  // iterating raises. With `keep_items`, item() gives back each object of
+  // the block as given.
+  NameBlocks(const Encoder& encoder, py::handle names, const char* what,
+             bool keep_items)
+      : encoder_(encoder), what_(what), keep_items_(keep_items) {
+    if (IsOneText(names.ptr())) {
+      PyErr_Format(PyExc_TypeError,
+                   "%s must be an iterable of names, not one %.200s", what,
+                   Py_TYPE(names.ptr())->tp_name);
+      throw py::error_already_set();
+    }
+    if (PyList_CheckExact(names.ptr()) || PyTuple_CheckExact(names.ptr())) {
+      sequence_ = py::reinterpret_borrow<py::object>(names);
+    } else {
+      sequence_ = py::reinterpret_steal<py::object>(
+          PySequence_List(py::iter(names).ptr()));
+      if (!sequence_) throw py::error_already_set();
+    }
+    Arena scratch;
+    for (Py_ssize_t index = 0;;) {
+      scratch.clear();
+      py::object item = py::reinterpret_steal<py::object>(
+          NextIndexed(sequence_.ptr(), &index));
+      if (!item) break;
+      encoder_.Bytes(item.ptr(), &scratch, what_, index - 1);
+    }
+  }
+
+  // How many names there were when they were checked.
+  size_t size() const { return static_cast<size_t>(Size(sequence_.ptr())); }
+
+  // Converts the next block of at most `most` names (at least 1); false
+  // when there are none left. The names are read by index, the size of the
+  // list read anew for every one, as the list's own iterator reads it.
+  bool Next(size_t most) {
+    first_ += texts_.size();
+    texts_.clear();
+    lengths_.clear();
+    holders_.clear();
+    items_.clear();
+    arena_.clear();
+    std::vector<std::pair<size_t, size_t>> in_arena;  // index, offset
+    while (texts_.size() < most) {
+      PyObject* item = NextIndexed(sequence_.ptr(), &next_index_);
+      if (item == nullptr) break;
+      py::object owned = py::reinterpret_steal<py::object>(item);
+      TextBytes text =
+          encoder_.Bytes(item, &arena_, what_,
+                         static_cast<Py_ssize_t>(first_ + texts_.size()));
+      if (text.arena_offset != TextBytes::kNotInArena) {
+        in_arena.emplace_back(texts_.size(), text.arena_offset);
+      } else if (text.encoded) {
+        holders_.push_back(std::move(text.encoded));
+      } else if (!keep_items_) {
+        holders_.push_back(owned);
+      }
+      if (keep_items_) items_.push_back(std::move(owned));
+      texts_.push_back(text.data);
+      lengths_.push_back(text.length);
+    }
+    // The arena has stopped growing: its texts get their addresses now.
+    for (const auto& [index, offset] : in_arena) {
+      texts_[index] = arena_.data() + offset;
+    }
+    return !texts_.empty();
+  }
+
+  // The block: its names' index in the whole, count, texts and lengths.
+  size_t first() const { return first_; }
+  size_t count() const { return texts_.size(); }
+  const char* const* texts() const { return texts_.data(); }
+  const size_t* lengths() const { return lengths_.data(); }
+  // The object given as name `index` of the block; only with `keep_items`.
+  const py::object& item(size_t index) const { return items_[index]; }
+
+ private:
+  static Py_ssize_t Size(PyObject* sequence) {
+    return PyList_CheckExact(sequence) ? PyList_GET_SIZE(sequence)
+                                       : PyTuple_GET_SIZE(sequence);
+  }
+
+  // The item at `*index` of a list or tuple, a new reference, and the index
+  // moved on; nullptr at the end. The object a few items ahead is fetched
+  // into the cache meanwhile: with many names, waiting for memory costs
+  // more than converting them.
+  static PyObject* NextIndexed(PyObject* sequence, Py_ssize_t* index) {
+    constexpr Py_ssize_t kAhead = 8;
+    const Py_ssize_t size = Size(sequence);
+    if (*index >= size) return nullptr;
+    PyObject* const* items = PyList_CheckExact(sequence)
+                                 ? &PyList_GET_ITEM(sequence, 0)
+                                 : &PyTuple_GET_ITEM(sequence, 0);
+    if (*index + kAhead < size) {
+      const char* ahead = reinterpret_cast<const char*>(items[*index + kAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    PyObject* item = items[(*index)++];
+    Py_INCREF(item);
+    return item;
+  }
+
+  const Encoder& encoder_;
+  const char* what_;
+  bool keep_items_;
+  py::object sequence_;
+  Py_ssize_t next_index_ = 0;
+  size_t first_ = 0;
+  Arena arena_{4096 * 32};
+  std::vector<const char*> texts_;
+  std::vector<size_t> lengths_;
+  std::vector<py::object> holders_;  // whose buffers texts_ point into
+  std::vector<py::object> items_;    // as given, with keep_items
+};
+
+}  // namespace namescore::python
+
+#endif  // NAMESCORE_PYTHON_NAMES_H_
