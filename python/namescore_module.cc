@@ -449,6 +449,53 @@ py::tuple Reduce(ScorerSelf self) {
       state);
 }
 
+// pybind11's own base class of every bound class makes no instance of a type
+// that derives from no bound class, and says so by throwing from a C slot,
+// which ends the process: `Scorer.__base__()`, or a Python class derived from
+// that base alone. Its __new__ raises TypeError for such a type instead, and
+// is unchanged for every other.
+newfunc base_new = nullptr;
+
+PyObject* GuardedBaseNew(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  try {
+    if (py::detail::all_type_info(type).empty()) {
+      PyErr_Format(PyExc_TypeError,
+                   "cannot create '%s' instances: it derives from no class of "
+                   "namescore",
+                   type->tp_name);
+      return nullptr;
+    }
+    return base_new(type, args, kwargs);
+  } catch (const std::exception& failure) {
+    PyErr_SetString(PyExc_TypeError, failure.what());
+    return nullptr;
+  }
+}
+
+// Puts GuardedBaseNew in the base's slot and in that of every class below it
+// that took the base's own: Python lets `cls.__new__(cls)` through the base
+// only while the two slots agree, as pickling and copying need.
+void GuardBaseNew(py::handle bound_class) {
+  PyTypeObject* base =
+      reinterpret_cast<PyTypeObject*>(bound_class.ptr())->tp_base;
+  if (base == nullptr || base->tp_new == nullptr ||
+      base->tp_new == GuardedBaseNew) {
+    return;
+  }
+  base_new = base->tp_new;
+  std::vector<py::object> pending{
+      py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(base))};
+  while (!pending.empty()) {
+    py::object type = std::move(pending.back());
+    pending.pop_back();
+    auto* slots = reinterpret_cast<PyTypeObject*>(type.ptr());
+    if (slots->tp_new == base_new) slots->tp_new = GuardedBaseNew;
+    for (py::handle subclass : type.attr("__subclasses__")()) {
+      pending.push_back(py::reinterpret_borrow<py::object>(subclass));
+    }
+  }
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_namescore, module) {
@@ -558,4 +605,5 @@ PYBIND11_MODULE(_namescore, module) {
   scorer.attr("__module__") = "namescore";
   module.attr("score").attr("__module__") = "namescore";
   module.attr("cdist").attr("__module__") = "namescore";
+  GuardBaseNew(scorer);
 }

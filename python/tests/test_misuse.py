@@ -131,6 +131,22 @@ CASES.append(("__setstate__ on an initialised Scorer",
               "Scorer('a').__setstate__((b'b', 1, 'cp1251'))",
               ("TypeError", "not one already initialised")))
 
+# pybind11's base class of Scorer, called for a type that is no Scorer.
+BASE_REFUSED = ("TypeError", "derives from no class of namescore")
+CASES += [
+    ("the base class of Scorer", "Scorer.__base__()", BASE_REFUSED),
+    ("a class derived from the base of Scorer alone", """
+class Other(Scorer.__base__):
+    pass
+Other()
+""", BASE_REFUSED),
+    ("the base's __new__ still makes a Scorer", """
+s = Scorer.__base__.__new__(Scorer)
+s.__init__("Ivan")
+assert s.score("ivan") == 80
+""", OK),
+]
+
 # Bytes-like objects that cannot be read as single bytes.
 CASES += [
     ("a released memoryview", """
