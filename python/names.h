@@ -3,7 +3,8 @@
 
 // An iterable of names as the arrays of texts and lengths that the C calls
 // take, a block at a time. Every name is checked before the first block is
-// given, so that a bad name raises before any work; each block is then
+// given, so that a bad name raises before any work (bytes and ASCII str,
+// read in place, without taking a reference); each block is then
 // converted with the GIL held, every buffer it points into held by this
 // object, so that it may be scored without the GIL while other threads
 // change or drop the objects given. A block is scored right after it is
@@ -47,13 +48,16 @@ class NameBlocks {
           PySequence_List(py::iter(names).ptr()));
       if (!sequence_) throw py::error_already_set();
     }
+    encoder_.Check();
     Arena scratch;
-    for (Py_ssize_t index = 0;;) {
+    for (Py_ssize_t index = 0;; ++index) {
+      PyObject* item = At(sequence_.ptr(), index);
+      if (item == nullptr) break;
+      size_t length = 0;
+      if (encoder_.PlainBytes(item, &length) != nullptr) continue;
+      py::object owned = py::reinterpret_borrow<py::object>(item);
       scratch.clear();
-      py::object item = py::reinterpret_steal<py::object>(
-          NextIndexed(sequence_.ptr(), &index));
-      if (!item) break;
-      encoder_.Bytes(item.ptr(), &scratch, what_, index - 1);
+      encoder_.Bytes(item, &scratch, what_, index);
     }
   }
 
@@ -72,9 +76,20 @@ class NameBlocks {
     arena_.clear();
     std::vector<std::pair<size_t, size_t>> in_arena;  // index, offset
     while (texts_.size() < most) {
-      PyObject* item = NextIndexed(sequence_.ptr(), &next_index_);
+      PyObject* item = At(sequence_.ptr(), next_index_);
       if (item == nullptr) break;
-      py::object owned = py::reinterpret_steal<py::object>(item);
+      ++next_index_;
+      size_t length = 0;
+      if (const char* bytes = encoder_.PlainBytes(item, &length)) {
+        // Read in place, no Python code run: scored where they are, the
+        // name held by the block meanwhile.
+        (keep_items_ ? items_ : holders_)
+            .push_back(py::reinterpret_borrow<py::object>(item));
+        texts_.push_back(bytes);
+        lengths_.push_back(length);
+        continue;
+      }
+      py::object owned = py::reinterpret_borrow<py::object>(item);
       TextBytes text =
           encoder_.Bytes(item, &arena_, what_,
                          static_cast<Py_ssize_t>(first_ + texts_.size()));
@@ -110,25 +125,24 @@ class NameBlocks {
                                        : PyTuple_GET_SIZE(sequence);
   }
 
-  // The item at `*index` of a list or tuple, a new reference, and the index
-  // moved on; nullptr at the end. The object a few items ahead is fetched
-  // into the cache meanwhile: with many names, waiting for memory costs
-  // more than converting them.
-  static PyObject* NextIndexed(PyObject* sequence, Py_ssize_t* index) {
-    constexpr Py_ssize_t kAhead = 8;
+  // The item at `index` of a list or tuple, borrowed; nullptr at the end.
+  // The size is read anew for every one, as the list's own iterator reads
+  // it. The object some way ahead is fetched into the cache meanwhile: with
+  // many names, waiting for memory costs more than converting them, and a
+  // name is converted far quicker than memory answers.
+  static PyObject* At(PyObject* sequence, Py_ssize_t index) {
+    constexpr Py_ssize_t kAhead = 64;
     const Py_ssize_t size = Size(sequence);
-    if (*index >= size) return nullptr;
+    if (index >= size) return nullptr;
     PyObject* const* items = PyList_CheckExact(sequence)
                                  ? &PyList_GET_ITEM(sequence, 0)
                                  : &PyTuple_GET_ITEM(sequence, 0);
-    if (*index + kAhead < size) {
-      const char* ahead = reinterpret_cast<const char*>(items[*index + kAhead]);
+    if (index + kAhead < size) {
+      const char* ahead = reinterpret_cast<const char*>(items[index + kAhead]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
     }
-    PyObject* item = items[(*index)++];
-    Py_INCREF(item);
-    return item;
+    return items[index];
   }
 
   const Encoder& encoder_;

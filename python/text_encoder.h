@@ -159,6 +159,22 @@ class Encoder {
   // one that does not encode text to bytes.
   void Check() const { Prepare(); }
 
+  // The bytes of `text` when they can be read in place without running any
+  // Python code (bytes, and an ASCII str where the codec keeps ASCII as it
+  // is, once Check() has run): their start, `*length` set; else nullptr.
+  const char* PlainBytes(PyObject* text, size_t* length) const {
+    if (PyBytes_CheckExact(text)) {
+      *length = static_cast<size_t>(PyBytes_GET_SIZE(text));
+      return PyBytes_AS_STRING(text);
+    }
+    if (prepared_ && ascii_unchanged_ && PyUnicode_CheckExact(text) &&
+        PyUnicode_IS_READY(text) && PyUnicode_IS_ASCII(text)) {
+      *length = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
+      return static_cast<const char*>(PyUnicode_DATA(text));
+    }
+    return nullptr;
+  }
+
   // The bytes of `text`: for a bytes-like object other than bytes (any
   // buffer of single bytes) a copy of them in `arena`; its own for bytes and,
   // where the codec keeps ASCII as it is, for an ASCII str; else the str

@@ -327,6 +327,39 @@ def test_score_many_from_many_threads():
     assert all(results[i] == expected for i in range(6))
 
 
+
+def test_names_replaced_by_another_thread_while_scored_stay_held():
+    # Each name is an object that only the list refers to, and another
+    # thread replaces them while the call scores without the GIL: a name
+    # converted but not held would be scored from freed memory (seen with
+    # AddressSanitizer and PYTHONMALLOC=malloc).
+    scorer = namescore.Scorer("Ivan Petrov")
+    count = 30000
+    names = [("ivan %d petrov" % i).encode() if i % 2 else "Ivan %d Petrov" % i
+             for i in range(count)]
+    stop = threading.Event()
+
+    def replace():
+        turn = 0
+        while not stop.is_set():
+            turn += 1
+            for i in range(count):
+                names[i] = (b"ivan %d %d" % (turn, i) if i % 2
+                            else "Ivan %d %d" % (turn, i))
+
+    replacer = threading.Thread(target=replace)
+    replacer.start()
+    try:
+        for _ in range(5):
+            scores = scorer.score_many(names)
+            assert len(scores) == count and all(0 <= s <= 100 for s in scores)
+            best = scorer.extract(names, limit=3)
+            assert len(best) == 3 and all(
+                scorer.score(name) == score for name, score, _ in best)
+    finally:
+        stop.set()
+        replacer.join()
+
 def run_batch_tool(folder, reference, scan_limit, names):
     """The batch tool's scores for `names` against `reference`."""
     with open(os.path.join(folder, "names.txt"), "wb") as out:
