@@ -1,10 +1,6 @@
 // The error report on a terminal: control bytes are shown escaped and the
 // report waits for Enter.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,38 +15,19 @@
 namespace namescore::testing_support {
 namespace {
 
-// Reads from `fd` until `marker` has arrived or ten seconds have passed.
-std::string ReadUntil(int fd, const std::string& marker) {
-  std::string seen;
-  for (int i = 0; i < 1000 && seen.find(marker) == std::string::npos; ++i) {
-    pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, 10) <= 0) continue;
-    char buffer[512];
-    const ssize_t count = read(fd, buffer, sizeof(buffer));
-    if (count <= 0) break;
-    seen.append(buffer, static_cast<std::size_t>(count));
-  }
-  return seen;
-}
-
 TEST(TerminalReportTest, EscapesControlBytesAndWaitsForEnter) {
   ScopedDir dir;
   dir.Write("set.txt", "list\r\nabcde\r\n10\r\n");
   dir.Write("list.txt", "1\r\n\x1B]0;owned\x07\x1B[2J\x7F!\r\n");
   std::filesystem::create_symlink("/dev/full", dir / "out.txt");
 
-  int terminal = -1;
-  termios settings{};
-  cfmakeraw(&settings);
-  const pid_t pid = forkpty(&terminal, nullptr, &settings, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  TerminalSession session([&] {
     const std::string binary = NamescoreBinary();
     execl(binary.c_str(), binary.c_str(), dir.path().c_str(), "set.txt",
           "out.txt", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const std::string shown = ReadUntil(terminal, "[Press Enter]");
+  });
+  ASSERT_GT(session.pid(), 0);
+  const std::string shown = session.ReadUntil("[Press Enter]");
   EXPECT_NE(shown.find("Application Error\r\nException Exception in module "
                        "namescore at "),
             std::string::npos)
@@ -62,13 +39,9 @@ TEST(TerminalReportTest, EscapesControlBytesAndWaitsForEnter) {
   EXPECT_EQ(shown.find('\x1B'), std::string::npos);
 
   // Still waiting for the acknowledgement.
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);
-  ASSERT_EQ(write(terminal, "\r\n", 2), 2);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  close(terminal);
+  ASSERT_TRUE(session.WaitsForInput());
+  session.Type("\r\n");
+  EXPECT_EQ(session.ExitCode(), 1);
 }
 
 // The message line that a terminal shows for the record name "<" byte ">":
@@ -150,12 +123,7 @@ TEST(TerminalReportTest, OnlyEnterEndsTheWait) {
 
 TEST(TerminalReportTest, AFailedReadEndsTheWait) {
   ScopedDir dir;
-  int terminal = -1;
-  termios settings{};
-  cfmakeraw(&settings);
-  const pid_t pid = forkpty(&terminal, nullptr, &settings, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  TerminalSession session([&] {
     // The run goes into a background group of the terminal's session and
     // ignores SIGTTIN, so its read of the terminal fails (EIO).
     const pid_t run = fork();
@@ -168,11 +136,11 @@ TEST(TerminalReportTest, AFailedReadEndsTheWait) {
       _exit(127);
     }
     _exit(WaitForExitCode(run) == 1 ? 0 : 1);
-  }
-  EXPECT_NE(ReadUntil(terminal, "[Press Enter]").find("File not found."),
+  });
+  ASSERT_GT(session.pid(), 0);
+  EXPECT_NE(session.ReadUntil("[Press Enter]").find("File not found."),
             std::string::npos);
-  EXPECT_EQ(WaitForExitCode(pid), 0);
-  close(terminal);
+  EXPECT_EQ(session.ExitCode(), 0);
 }
 
 TEST(TerminalReportTest, PipeGetsTheBytesUnchangedAndNoPrompt) {
