@@ -105,8 +105,9 @@ class Scorer {
   }
 
   // Every name is checked before the first is scored, so that a bad name
-  // raises before any work; then the names are scored without the GIL, on
-  // one thread a block at a time, each right after it is converted.
+  // raises before any work; then the names are scored without the GIL, a
+  // block at a time (a chunk on more threads), each right after it is
+  // converted.
   py::list ScoreMany(py::handle names, py::handle score_cutoff,
                      py::handle workers) const {
     const int32_t cutoff = ScoreCutoff(score_cutoff);
@@ -114,7 +115,7 @@ class Scorer {
     NameBlocks blocks(encoder_, names, "names", false);
     std::vector<int32_t> scores;
     scores.reserve(blocks.size());
-    while (blocks.Next(threads == 1 ? kBlock : SIZE_MAX)) {
+    while (blocks.Next(threads == 1 ? kBlock : kChunk)) {
       const size_t done = scores.size();
       scores.resize(done + blocks.count());
       RunWithoutGil([&] {
@@ -132,9 +133,10 @@ class Scorer {
   }
 
   // The best `limit` names as (name as given, score, index), best first.
-  // On one thread, for a limit of at most a block, a block at a time as
+  // For a limit of at most a chunk, a block (or chunk) at a time as
   // score_many, each block's best merged into those so far; once `limit`
-  // are held, a later name must beat the worst of them.
+  // are held, a later name must beat the worst of them. A larger limit
+  // converts every name first, which spares merging so many.
   py::list Extract(py::handle names, py::handle limit, py::handle score_cutoff,
                    py::handle workers) const {
     struct Match {
@@ -146,7 +148,9 @@ class Scorer {
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
     NameBlocks blocks(encoder_, names, "names", true);
-    const size_t block = threads == 1 && most <= kBlock ? kBlock : SIZE_MAX;
+    const size_t block = threads == 1 && most <= kBlock ? kBlock
+                         : most <= kChunk               ? kChunk
+                                                        : SIZE_MAX;
     std::vector<Match> best;
     std::vector<namescore_match> found_in_block;
     while (most > 0 && blocks.Next(block)) {
@@ -196,7 +200,11 @@ class Scorer {
   const std::string& encoding() const { return encoder_.encoding(); }
 
  private:
+  // The names converted and then scored at a time: on one thread a block,
+  // which stays in the cache; on more, a chunk, long enough that starting
+  // the threads for it costs little beside converting it.
   static constexpr size_t kBlock = 4096;
+  static constexpr size_t kChunk = 65536;
 
   Encoder encoder_;
   int32_t scan_limit_;
@@ -521,6 +529,14 @@ PYBIND11_MODULE(_namescore, module) {
              "column n is score(references[r], names[n], scan_limit, "
              "encoding, score_cutoff=score_cutoff). Scores on `workers` "
              "threads (-1: every core) without holding the GIL; needs numpy.");
+  module.def(
+      "_interrupt_conversion_at",
+      [](long polls) { namescore::python::interrupt_at_poll = polls; },
+      py::arg("polls"),
+      "For tests: the polls-th poll for signals of the conversions of names "
+      "from now on finds SIGINT pending, as if it had just arrived; 0 for "
+      "none. The conversion polls every 4096 names, first while it checks "
+      "them, then while it converts them for scoring.");
   py::class_<Scorer> scorer(module, "Scorer",
                             "A reference prepared once for scoring many "
                             "names.");

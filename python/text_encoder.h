@@ -235,8 +235,7 @@ class Encoder {
   // named at the end of its reason, as the other errors name it: "...
   // character maps to <undefined> (in names[3])". Only the reason changes:
   // the encoding, the text and the positions stay the codec's.
-  [[noreturn]] static void RaiseNamingText(const char* what,
-                                           Py_ssize_t index) {
+  [[noreturn]] static void RaiseNamingText(const char* what, Py_ssize_t index) {
     if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
       throw py::error_already_set();
     }
