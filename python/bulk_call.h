@@ -13,6 +13,7 @@
 #include <new>
 #include <utility>
 
+#include "exit_gate.h"
 #include "namescore/namescore.h"
 
 namespace namescore::python {
@@ -93,8 +94,10 @@ inline size_t Limit(py::handle value) {
 
 // The interrupt callback of the bulk calls: runs the Python signal handlers
 // that are due (in the main thread only, as Python does), and stops the
-// call when one raised, as the default handler of SIGINT does.
+// call when one raised, as the default handler of SIGINT does, or when the
+// interpreter exits on another thread.
 extern "C" inline int StopForSignal(void*) {
+  if (ExitGate::Instance().Closed()) return 1;
   const PyGILState_STATE state = PyGILState_Ensure();
   const int stop = PyErr_CheckSignals() != 0 ? 1 : 0;
   PyGILState_Release(state);
@@ -104,14 +107,15 @@ extern "C" inline int StopForSignal(void*) {
 // Runs `call` (a bulk call given StopForSignal; it returns its result code)
 // without the GIL, and raises for any result but NAMESCORE_OK: MemoryError,
 // RuntimeError when no thread could be started, and the exception of the
-// signal handler that stopped it.
+// signal handler that stopped it. Never returns on a thread other than the
+// one that ends the interpreter once it has begun to (see ExitGate). `call`
+// must not throw.
 template <typename Call>
 void RunWithoutGil(Call&& call) {
-  int result;
-  {
-    py::gil_scoped_release unlocked;
-    result = std::forward<Call>(call)();
-  }
+  ExitGate& gate = ExitGate::Instance();
+  PyThreadState* const state = gate.Release();
+  const int result = std::forward<Call>(call)();
+  gate.Retake(state);
   switch (result) {
     case NAMESCORE_OK:
       return;

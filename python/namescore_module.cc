@@ -514,6 +514,16 @@ PYBIND11_MODULE(_namescore, module) {
       "both are trimmed of the bytes 0-32 at their ends, as the batch run "
       "does.";
   module.attr("__version__") = namescore_version();
+  // A bulk call running on another thread when the interpreter exits stops
+  // first (see ExitGate).
+  py::module_::import("atexit").attr("register")(py::cpp_function(
+      [] { namescore::python::ExitGate::Instance().Close(); }));
+  py::module_ os = py::module_::import("os");
+  if (py::hasattr(os, "register_at_fork")) {
+    os.attr("register_at_fork")(
+        py::arg("after_in_child") = py::cpp_function(
+            [] { namescore::python::ExitGate::Instance().AfterFork(); }));
+  }
   module.def("score", &Score, py::arg("a"), py::arg("b"),
              py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("encoding") = kDefaultEncoding, py::kw_only(),
