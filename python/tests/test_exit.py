@@ -16,13 +16,16 @@ import numpy  # before the call, which would import it running Python code
 import namescore
 names = [b"Ivan Petrov %d" % i for i in range(20000)]
 scorer = namescore.Scorer(b"Ivan Petrov")
-# Calls of a second or more.
+# Calls of a second or more, or (short) a tenth of that, for a call that
+# runs to its end.
+short = sys.argv[3] == "short"
 CALLS = {
-    "cdist": lambda workers: namescore.cdist(names[:3000], names,
-                                             workers=workers),
-    "extract": lambda workers: scorer.extract(names * 1000, workers=workers),
-    "score_many": lambda workers: scorer.score_many(names * 1000,
-                                                    workers=workers),
+    "cdist": lambda workers: namescore.cdist(
+        names[:100 if short else 3000], names, workers=workers),
+    "extract": lambda workers: scorer.extract(
+        names * (300 if short else 1000), workers=workers),
+    "score_many": lambda workers: scorer.score_many(
+        names * (300 if short else 1000), workers=workers),
 }
 call = CALLS[sys.argv[1]]
 workers = int(sys.argv[2])
@@ -81,13 +84,14 @@ print("the call returned", len(result))
 @pytest.mark.parametrize("case", CASES)
 def test_the_process_ends_with_its_own_status(case, call, workers):
     code, status = CASES[case]
+    runs_to_its_end = case == "sys.exit from another thread"
     child = subprocess.run([sys.executable, "-c", PRELUDE + code, call,
-                            str(workers)],
+                            str(workers), "short" if runs_to_its_end else "long"],
                            capture_output=True, text=True, timeout=120)
     assert "terminate called" not in child.stdout + child.stderr
     assert (child.returncode, child.stderr) == (status, "")
-    if case == "sys.exit from another thread":
-        expected = {"cdist": 3000, "extract": 5, "score_many": 20_000_000}
+    if runs_to_its_end:
+        expected = {"cdist": 100, "extract": 5, "score_many": 6_000_000}
         assert child.stdout == f"the call returned {expected[call]}\n"
     else:
         assert child.stdout == ""
