@@ -40,6 +40,14 @@ class NameBlocks {
  public:
   // How many names are converted between two polls for signals.
   static constexpr size_t kPollEvery = 4096;
+  // The names best converted and then scored at a time: on one thread a
+  // block, which stays in the cache; on more, a chunk, long enough that
+  // starting the threads for it costs little beside converting it.
+  static constexpr size_t kBlock = 4096;
+  static constexpr size_t kChunk = 65536;
+  static size_t ScoredAtATime(unsigned threads) {
+    return threads == 1 ? kBlock : kChunk;
+  }
 
   // Reads `names` (`what` names the argument in errors) as a list or tuple,
   // any other iterable made a list first, and converts every name once to

@@ -115,7 +115,7 @@ class Scorer {
     NameBlocks blocks(encoder_, names, "names", false);
     std::vector<int32_t> scores;
     scores.reserve(blocks.size());
-    while (blocks.Next(threads == 1 ? kBlock : kChunk)) {
+    while (blocks.Next(NameBlocks::ScoredAtATime(threads))) {
       const size_t done = scores.size();
       scores.resize(done + blocks.count());
       RunWithoutGil([&] {
@@ -148,9 +148,10 @@ class Scorer {
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
     NameBlocks blocks(encoder_, names, "names", true);
-    const size_t block = threads == 1 && most <= kBlock ? kBlock
-                         : most <= kChunk               ? kChunk
-                                                        : SIZE_MAX;
+    const size_t block = most <= NameBlocks::ScoredAtATime(threads)
+                             ? NameBlocks::ScoredAtATime(threads)
+                         : most <= NameBlocks::kChunk ? NameBlocks::kChunk
+                                                      : SIZE_MAX;
     std::vector<Match> best;
     std::vector<namescore_match> found_in_block;
     while (most > 0 && blocks.Next(block)) {
@@ -200,12 +201,6 @@ class Scorer {
   const std::string& encoding() const { return encoder_.encoding(); }
 
  private:
-  // The names converted and then scored at a time: on one thread a block,
-  // which stays in the cache; on more, a chunk, long enough that starting
-  // the threads for it costs little beside converting it.
-  static constexpr size_t kBlock = 4096;
-  static constexpr size_t kChunk = 65536;
-
   Encoder encoder_;
   int32_t scan_limit_;
   py::bytes reference_;
