@@ -44,7 +44,7 @@ class NameBlocks {
   // block, which stays in the cache; on more, a chunk, long enough that
   // starting the threads for it costs little beside converting it.
   static constexpr size_t kBlock = 4096;
-  static constexpr size_t kChunk = 65536;
+  static constexpr size_t kChunk = 131072;
   static size_t ScoredAtATime(unsigned threads) {
     return threads == 1 ? kBlock : kChunk;
   }
