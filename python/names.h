@@ -25,8 +25,9 @@ namespace namescore::python {
 
 namespace py = pybind11;
 
-// For tests: when above 0, the signal poll of a conversion that brings it
-// to 0 finds SIGINT pending first, as if it had arrived just then.
+// For tests: when above 0, the poll for signals (of a conversion, or of the
+// list of scores) that brings it to 0 finds SIGINT pending first, as if it
+// had arrived just then.
 inline long interrupt_at_poll = 0;
 
 // Runs the signal handlers that are due (on the main thread; elsewhere

@@ -33,6 +33,7 @@ using namescore::python::Arena;
 using namescore::python::Encoder;
 using namescore::python::Limit;
 using namescore::python::NameBlocks;
+using namescore::python::PollSignals;
 using namescore::python::RunWithoutGil;
 using namescore::python::ScoreCutoff;
 using namescore::python::StopForSignal;
@@ -124,8 +125,10 @@ class Scorer {
             cutoff, threads, StopForSignal, nullptr, scores.data() + done);
       });
     }
+    // Polled for signals as the names were: a list of millions takes a while.
     py::list result(scores.size());
     for (size_t i = 0; i < scores.size(); ++i) {
+      if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
       PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
                       PyLong_FromLong(scores[i]));
     }
@@ -538,10 +541,11 @@ PYBIND11_MODULE(_namescore, module) {
       "_interrupt_conversion_at",
       [](long polls) { namescore::python::interrupt_at_poll = polls; },
       py::arg("polls"),
-      "For tests: the polls-th poll for signals of the conversions of names "
-      "from now on finds SIGINT pending, as if it had just arrived; 0 for "
-      "none. The conversion polls every 4096 names, first while it checks "
-      "them, then while it converts them for scoring.");
+      "For tests: the polls-th poll for signals of the bulk calls' "
+      "conversions from now on finds SIGINT pending, as if it had just "
+      "arrived; 0 for none. A call polls every 4096 names, first while it "
+      "checks them, then while it converts them for scoring, then while "
+      "score_many lists its scores.");
   py::class_<Scorer> scorer(module, "Scorer",
                             "A reference prepared once for scoring many "
                             "names.");
