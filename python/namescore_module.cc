@@ -184,6 +184,7 @@ class Scorer {
     }
     py::list result(best.size());
     for (size_t i = 0; i < best.size(); ++i) {
+      if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
       PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
                       py::make_tuple(best[i].name, best[i].score, best[i].index)
                           .release()
@@ -545,7 +546,7 @@ PYBIND11_MODULE(_namescore, module) {
       "conversions from now on finds SIGINT pending, as if it had just "
       "arrived; 0 for none. A call polls every 4096 names, first while it "
       "checks them, then while it converts them for scoring, then while "
-      "score_many lists its scores.");
+      "it lists its results.");
   py::class_<Scorer> scorer(module, "Scorer",
                             "A reference prepared once for scoring many "
                             "names.");

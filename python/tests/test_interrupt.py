@@ -1,6 +1,6 @@
 """Ctrl-C while a bulk call converts its names, before any is scored, and
-while score_many lists its scores: the check of every name, the conversion
-for scoring and the list poll for signals every 4096 names. The signal is made to arrive at a chosen poll through the
+while it lists its results: the check of every name, the conversion for
+scoring and the list poll for signals every 4096 names. The signal is made to arrive at a chosen poll through the
 module's test hook, so no test depends on the machine's speed."""
 import signal
 import sys
@@ -81,12 +81,14 @@ def test_a_signal_while_the_names_are_converted(at_poll, call, workers):
         CALLS[call](scorer, names[:3], 1)
 
 
-def test_a_signal_while_the_scores_are_listed(at_poll):
-    # On one worker no block of 4096 names polls while it is converted: the
-    # polls after the check's are the list's.
+@pytest.mark.parametrize("call, conversion_polls", [
+    ("score_many", 0), ("extract all", CHECK_POLLS)])
+def test_a_signal_while_the_results_are_listed(at_poll, call, conversion_polls):
+    # On one worker no block of 4096 names polls while it is converted; all
+    # at once, the conversion polls as often as the check.
     scorer = namescore.Scorer("Иван Петров")
     names = cyrillic_names(COUNT)
-    at_poll(CHECK_POLLS + 3)
+    at_poll(CHECK_POLLS + conversion_polls + 3)
     with pytest.raises(KeyboardInterrupt):
-        scorer.score_many(names)
-    assert scorer.score_many(names[:3]) == [scorer.score(n) for n in names[:3]]
+        CALLS[call](scorer, names, 1)
+    assert CALLS[call](scorer, names[:3], 1) == CALLS[call](scorer, names[:3], 2)
