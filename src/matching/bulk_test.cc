@@ -211,7 +211,7 @@ TEST(BulkTest, MatrixIsTheCutoffScoreOfEveryPair) {
        {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
     const Names names(GeneratedNames(name_count, 4));
     for (int32_t scan_limit : {255, 4}) {
-      for (int32_t cutoff : {-5, 0, 60, 101}) {
+      for (int32_t cutoff : {-5, 0, 60, 100, 101}) {
         std::vector<uint8_t> expected;
         for (const std::string& reference : references.texts) {
           for (const std::string& name : names.texts) {
