@@ -14,8 +14,9 @@ struct NameList {
   std::size_t count = 0;
 
   // Asks the processor to fetch name i's bytes, for a loop that reaches it
-  // soon; i may be past the end.
-  void Prefetch(std::size_t i) const {
+  // soon; i may be past the end. Always inlined: GCC takes a function that
+  // only prefetches for one without effects and drops its calls.
+  __attribute__((always_inline)) void Prefetch(std::size_t i) const {
     if (i < count) __builtin_prefetch(bytes[i]);
   }
 
