@@ -22,11 +22,6 @@ bool Better(const Match& a, const Match& b) {
   return a.score > b.score || (a.score == b.score && a.index < b.index);
 }
 
-// How many names ahead a loop fetches a name's bytes: for names scattered
-// over the heap (a Python list's) the bound takes too little time for the
-// memory to keep up with it unasked; names side by side need no fetch.
-constexpr std::size_t kPrefetchDistance = 16;
-
 struct alignas(64) ThreadBest {
   Match* heap;
   std::size_t capacity;
