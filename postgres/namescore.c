@@ -4,10 +4,12 @@
  *
  * Text is converted from the database's encoding to a code page (the
  * setting namescore.encoding, Windows-1251 by default, or an argument) by
- * PostgreSQL's own conversion functions, which raise an error for a
- * character the code page lacks; bytea is scored as its bytes. Each call
- * site keeps the scorer of its last reference in fn_extra, so that a
- * constant reference is prepared once per query.
+ * PostgreSQL's own conversion functions; a character the code page lacks is
+ * an error, a score of 0 or NULL, as namescore.on_unconvertible or an
+ * argument says. bytea is scored as its bytes. Each call site keeps the
+ * scorer of the text that stays the same from row to row (the reference,
+ * or the name when only the name is a constant) in fn_extra, so that it is
+ * prepared once per query.
  */
 #include "postgres.h"
 
@@ -16,6 +18,7 @@
 #include "catalog/namespace.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
+#include "nodes/primnodes.h"
 #include "utils/builtins.h"
 #include "utils/guc.h"
 #include "utils/memutils.h"
@@ -26,6 +29,7 @@ PG_MODULE_MAGIC;
 
 PG_FUNCTION_INFO_V1(namescore_text);
 PG_FUNCTION_INFO_V1(namescore_bytea);
+PG_FUNCTION_INFO_V1(namescore_library_version);
 
 /* The code page of the key of a scorer for bytea: no conversion. */
 #define NO_CODE_PAGE (-1)
@@ -34,9 +38,24 @@ PG_FUNCTION_INFO_V1(namescore_bytea);
  * longer one into memory of the current row only. */
 #define KEPT_BUFFER_SIZE (16 * 1024)
 
+/* What a text that the code page lacks gives. */
+typedef enum Unconvertible {
+  UNCONVERTIBLE_ERROR, /* ERRCODE_UNTRANSLATABLE_CHARACTER */
+  UNCONVERTIBLE_ZERO,  /* a score of 0 */
+  UNCONVERTIBLE_NULL   /* NULL */
+} Unconvertible;
+
+static const struct config_enum_entry unconvertible_options[] = {
+    {"error", UNCONVERTIBLE_ERROR, false},
+    {"zero", UNCONVERTIBLE_ZERO, false},
+    {"null", UNCONVERTIBLE_NULL, false},
+    {NULL, 0, false}};
+
 /* namescore.encoding, and the code page it names. */
 static char *code_page_setting = NULL;
 static int code_page = PG_WIN1251;
+/* namescore.on_unconvertible. */
+static int unconvertible_setting = UNCONVERTIBLE_ERROR;
 
 /* How text reaches the code page of a call site. */
 typedef enum Conversion {
@@ -56,13 +75,24 @@ typedef struct CallSite {
   Conversion conversion;
   FmgrInfo conversion_function;
 
-  /* The scorer and its key: the reference as given, scan limit, code page. */
+  /* Which text is prepared, decided on the first call: the name when it is
+   * a constant or a parameter and the reference is not, else the
+   * reference. */
+  bool prepares_name;
+
+  /* The scorer and its key: the text as given, scan limit, code page. */
   namescore_scorer *scorer;
-  char *reference;
-  Size reference_len;
-  Size reference_space;
+  bool unconvertible; /* the key's text is not in the code page */
+  char *key;
+  Size key_len;
+  Size key_space;
   int32 scan_limit;
   int scorer_code_page;
+  /* A prepared name: its bytes in the code page, their trimmed length. */
+  char *bytes;
+  Size bytes_len;
+  Size bytes_space;
+  Size bytes_trimmed_len;
 
   char *buffer; /* KEPT_BUFFER_SIZE bytes, once needed */
 } CallSite;
@@ -101,6 +131,13 @@ void _PG_init(void) {
       "The name of an encoding, such as WIN1251 or WIN1252.",
       &code_page_setting, "WIN1251", PGC_USERSET, 0, check_code_page,
       assign_code_page, NULL);
+  DefineCustomEnumVariable(
+      "namescore.on_unconvertible",
+      "What namescore gives for a text that the code page lacks a character "
+      "of.",
+      "error (the default), zero or null.", &unconvertible_setting,
+      UNCONVERTIBLE_ERROR, unconvertible_options, PGC_USERSET, 0, NULL, NULL,
+      NULL);
   MarkGUCPrefixReserved("namescore");
 }
 
@@ -110,6 +147,26 @@ static void free_call_site_scorer(void *arg) {
 
   namescore_scorer_free(site->scorer);
   site->scorer = NULL;
+}
+
+/* Whether argument `arg` of the call is a constant or a parameter: the
+ * same on every row of a query. */
+static bool is_fixed_argument(FmgrInfo *flinfo, int arg) {
+  Node *expression = flinfo->fn_expr;
+  List *arguments;
+
+  if (expression == NULL) return false;
+  if (IsA(expression, FuncExpr))
+    arguments = ((FuncExpr *)expression)->args;
+  else if (IsA(expression, OpExpr))
+    arguments = ((OpExpr *)expression)->args;
+  else
+    return false;
+  if (arg >= list_length(arguments)) return false;
+  expression = (Node *)list_nth(arguments, arg);
+  while (IsA(expression, RelabelType))
+    expression = (Node *)((RelabelType *)expression)->arg;
+  return IsA(expression, Const) || IsA(expression, Param);
 }
 
 /* The call site of this call, made on its first call. */
@@ -123,6 +180,8 @@ static CallSite *call_site(FunctionCallInfo fcinfo) {
     site->free_scorer.func = free_call_site_scorer;
     site->free_scorer.arg = site;
     MemoryContextRegisterResetCallback(site->context, &site->free_scorer);
+    site->prepares_name = !is_fixed_argument(fcinfo->flinfo, 0) &&
+                          is_fixed_argument(fcinfo->flinfo, 1);
     fcinfo->flinfo->fn_extra = site;
   }
   return site;
@@ -166,21 +225,22 @@ static bool is_ascii(const char *data, Size len) {
 
 /* The `len` bytes at `data`, text of the database's encoding, in the code
  * page of `site`: `data` itself or converted bytes, their length in
- * *out_len. Raises ERRCODE_UNTRANSLATABLE_CHARACTER for a character that
- * the code page lacks. */
+ * *out_len. For a character that the code page lacks: NULL when
+ * `no_error`, else ERRCODE_UNTRANSLATABLE_CHARACTER (or, from a SQL_ASCII
+ * database, ERRCODE_CHARACTER_NOT_IN_REPERTOIRE). */
 static const char *to_code_page(CallSite *site, const char *data, Size len,
-                                Size *out_len) {
+                                Size *out_len, bool no_error) {
   char *converted;
   Size needed;
+  int done;
 
   *out_len = len;
   if (site->conversion == AS_IS || len == 0) return data;
   /* ASCII is itself in every encoding, and every conversion keeps it. */
   if (is_ascii(data, len)) return data;
-  if (site->conversion == VERIFIED) {
-    (void)pg_verify_mbstr(site->code_page, data, (int)len, false);
-    return data;
-  }
+  if (site->conversion == VERIFIED)
+    return pg_verify_mbstr(site->code_page, data, (int)len, no_error) ? data
+                                                                      : NULL;
   if (len >= MaxAllocHugeSize / MAX_CONVERSION_GROWTH)
     ereport(
         ERROR,
@@ -196,59 +256,134 @@ static const char *to_code_page(CallSite *site, const char *data, Size len,
           (char *)MemoryContextAlloc(site->context, KEPT_BUFFER_SIZE);
     converted = site->buffer;
   }
-  FunctionCall6(&site->conversion_function,
-                Int32GetDatum(GetDatabaseEncoding()),
-                Int32GetDatum(site->code_page), CStringGetDatum(data),
-                CStringGetDatum(converted), Int32GetDatum((int32)len),
-                BoolGetDatum(false));
+  /* With noError the function returns how many bytes it converted. */
+  done = DatumGetInt32(FunctionCall6(
+      &site->conversion_function, Int32GetDatum(GetDatabaseEncoding()),
+      Int32GetDatum(site->code_page), CStringGetDatum(data),
+      CStringGetDatum(converted), Int32GetDatum((int32)len),
+      BoolGetDatum(no_error)));
+  if (no_error && (Size)done < len) return NULL;
   /* Text holds no zero byte, so neither does what it converts to. */
   *out_len = strlen(converted);
   return converted;
 }
 
-/* The scorer of `site` for the reference of `len` bytes at `data`, taken
- * to the code page `target` (NO_CODE_PAGE: as it is), and `scan_limit`:
- * the one kept when its key is the same, else a new one. Raises an error when
- * memory is exhausted or the reference cannot be converted. */
+/* The bytes that are scored of `len` at `data`: as they are for
+ * NO_CODE_PAGE, else to_code_page. */
+static const char *scored_bytes(CallSite *site, const char *data, Size len,
+                                int target, Size *out_len, bool no_error) {
+  *out_len = len;
+  if (target == NO_CODE_PAGE) return data;
+  return to_code_page(site, data, len, out_len, no_error);
+}
+
+/* The length of the `len` bytes at `data` without the bytes 0 to 32 at
+ * their ends, which every score trims. */
+static Size trimmed_length(const char *data, Size len) {
+  Size start = 0;
+
+  while (start < len && (unsigned char)data[start] <= 32) ++start;
+  while (len > start && (unsigned char)data[len - 1] <= 32) --len;
+  return len - start;
+}
+
+/* Makes room for `len` bytes in *space of *size bytes, in `context`. */
+static void reserve(MemoryContext context, char **space, Size *size, Size len) {
+  if (*space != NULL && len <= *size) return;
+  if (*space != NULL) pfree(*space);
+  *space = NULL;
+  *size = 0;
+  *space = (char *)MemoryContextAllocHuge(context, Max(len, 64));
+  *size = Max(len, 64);
+}
+
+/* The scorer of `site` for the text of `len` bytes at `data` (the
+ * reference, or the name when the site prepares names), taken to the code
+ * page `target` (NO_CODE_PAGE: as it is), and `scan_limit`: the one kept
+ * when its key is the same, else a new one. NULL when the text is not in
+ * the code page and `no_error`; raises an error when it is not and not
+ * `no_error`, or when memory is exhausted. */
 static const namescore_scorer *scorer_for(CallSite *site, const char *data,
                                           Size len, int32 scan_limit,
-                                          int target) {
-  const char *bytes = data;
-  Size bytes_len = len;
+                                          int target, bool no_error) {
+  const char *bytes;
+  Size bytes_len;
   namescore_scorer *scorer;
 
-  if (site->scorer != NULL && site->scan_limit == scan_limit &&
-      site->scorer_code_page == target && site->reference_len == len &&
-      memcmp(site->reference, data, len) == 0)
+  if ((site->scorer != NULL || site->unconvertible) &&
+      site->scan_limit == scan_limit && site->scorer_code_page == target &&
+      site->key_len == len && memcmp(site->key, data, len) == 0) {
+    /* Raises the conversion's own error. */
+    if (site->unconvertible && !no_error)
+      (void)scored_bytes(site, data, len, target, &bytes_len, false);
     return site->scorer;
+  }
 
   namescore_scorer_free(site->scorer);
   site->scorer = NULL;
-  if (len > site->reference_space || site->reference == NULL) {
-    if (site->reference != NULL) pfree(site->reference);
-    site->reference = NULL;
-    site->reference_space = 0;
-    site->reference =
-        (char *)MemoryContextAllocHuge(site->context, Max(len, 64));
-    site->reference_space = Max(len, 64);
-  }
-  memcpy(site->reference, data, len);
-  site->reference_len = len;
+  site->unconvertible = false;
+  site->key_len = 0;
+  reserve(site->context, &site->key, &site->key_space, len);
+  bytes = scored_bytes(site, data, len, target, &bytes_len, no_error);
+  memcpy(site->key, data, len);
+  site->key_len = len;
   site->scan_limit = scan_limit;
   site->scorer_code_page = target;
-
-  if (target != NO_CODE_PAGE) bytes = to_code_page(site, data, len, &bytes_len);
+  if (bytes == NULL) {
+    site->unconvertible = true;
+    return NULL;
+  }
+  if (site->prepares_name) {
+    reserve(site->context, &site->bytes, &site->bytes_space, bytes_len);
+    memcpy(site->bytes, bytes, bytes_len);
+    site->bytes_len = bytes_len;
+    site->bytes_trimmed_len = trimmed_length(bytes, bytes_len);
+  }
   scorer = namescore_scorer_new(bytes, bytes_len, scan_limit);
   if (scorer == NULL)
     ereport(ERROR,
             (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
-             errdetail("Failed to prepare a namescore reference of %zu bytes.",
+             errdetail("Failed to prepare a namescore text of %zu bytes.",
                        bytes_len)));
   site->scorer = scorer;
-  ereport(DEBUG1,
-          (errmsg_internal("namescore: prepared a reference of %zu bytes",
-                           bytes_len)));
+  ereport(DEBUG1, (errmsg_internal("namescore: prepared a %s of %zu bytes",
+                                   site->prepares_name ? "name" : "reference",
+                                   bytes_len)));
   return scorer;
+}
+
+/* The score of `reference` and `name` (each `len` bytes at their pointer)
+ * in the code page `target`, with `cutoff`, through the scorer that `site`
+ * keeps; -1 when a text is not in the code page and `no_error`. */
+static int32 score_pair(CallSite *site, const char *reference,
+                        Size reference_len, const char *name, Size name_len,
+                        int32 scan_limit, int32 cutoff, int target,
+                        bool no_error) {
+  const namescore_scorer *scorer;
+  const char *other;
+  Size other_len;
+
+  if (!site->prepares_name) {
+    scorer = scorer_for(site, reference, reference_len, scan_limit, target,
+                        no_error);
+    if (scorer == NULL) return -1;
+    other = scored_bytes(site, name, name_len, target, &other_len, no_error);
+    if (other == NULL) return -1;
+    return namescore_scorer_score_cutoff(scorer, other, other_len, cutoff);
+  }
+  scorer = scorer_for(site, name, name_len, scan_limit, target, no_error);
+  if (scorer == NULL) return -1;
+  other = scored_bytes(site, reference, reference_len, target, &other_len,
+                       no_error);
+  if (other == NULL) return -1;
+  /* The longer of the two trimmed texts is scanned, whichever argument it
+   * is, so the order of the two does not matter unless they are equally
+   * long: then the reference is scanned, which the name's scorer cannot
+   * do. */
+  if (trimmed_length(other, other_len) == site->bytes_trimmed_len)
+    return namescore_score_cutoff(other, other_len, site->bytes,
+                                  site->bytes_len, scan_limit, cutoff);
+  return namescore_scorer_score_cutoff(scorer, other, other_len, cutoff);
 }
 
 /* The cutoff of argument `arg`, raising an error naming it outside
@@ -263,40 +398,67 @@ static int32 score_cutoff_argument(FunctionCallInfo fcinfo, int arg) {
   return cutoff;
 }
 
+/* The code page that `name` names; raises an error when it names no
+ * encoding. */
+static int code_page_named(text *name) {
+  char *encoding_name = text_to_cstring(name);
+  int target = pg_char_to_encoding(encoding_name);
+
+  if (!PG_VALID_ENCODING(target))
+    ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                    errmsg("encoding \"%s\" is not the name of an encoding",
+                           encoding_name)));
+  pfree(encoding_name);
+  return target;
+}
+
+/* The choice that `name` names (error, zero or null, in any case); raises an
+ * error naming the choices for another. */
+static Unconvertible unconvertible_named(text *name) {
+  char *choice = text_to_cstring(name);
+  const struct config_enum_entry *option;
+
+  for (option = unconvertible_options; option->name != NULL; ++option)
+    if (pg_strcasecmp(choice, option->name) == 0) {
+      pfree(choice);
+      return (Unconvertible)option->val;
+    }
+  ereport(ERROR,
+          (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+           errmsg("on_unconvertible must be error, zero or null, not \"%s\"",
+                  choice)));
+  return UNCONVERTIBLE_ERROR;
+}
+
 /*
  * namescore(reference text, name text, scan_limit integer
- *           [, score_cutoff integer [, encoding text]])
+ *           [, score_cutoff integer [, encoding text [, on_unconvertible
+ *           text]]])
  * The score of the two texts in the code page of `encoding`, or of
- * namescore.encoding; with a cutoff, 0 for a score below it.
+ * namescore.encoding; with a cutoff, 0 for a score below it. A text the
+ * code page lacks a character of raises an error, or gives 0 or NULL, as
+ * `on_unconvertible` or namescore.on_unconvertible says.
  */
 Datum namescore_text(PG_FUNCTION_ARGS) {
   text *reference = PG_GETARG_TEXT_PP(0);
   text *name = PG_GETARG_TEXT_PP(1);
   int32 scan_limit = PG_GETARG_INT32(2);
   int32 cutoff = PG_NARGS() > 3 ? score_cutoff_argument(fcinfo, 3) : 0;
-  int target = code_page;
+  int target =
+      PG_NARGS() > 4 ? code_page_named(PG_GETARG_TEXT_PP(4)) : code_page;
+  Unconvertible unconvertible = PG_NARGS() > 5
+                                    ? unconvertible_named(PG_GETARG_TEXT_PP(5))
+                                    : (Unconvertible)unconvertible_setting;
   CallSite *site = call_site(fcinfo);
-  const namescore_scorer *scorer;
-  const char *bytes;
-  Size bytes_len;
+  int32 score;
 
-  if (PG_NARGS() > 4) {
-    char *encoding_name = text_to_cstring(PG_GETARG_TEXT_PP(4));
-
-    target = pg_char_to_encoding(encoding_name);
-    if (!PG_VALID_ENCODING(target))
-      ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
-                      errmsg("encoding \"%s\" is not the name of an encoding",
-                             encoding_name)));
-    pfree(encoding_name);
-  }
   use_code_page(site, target);
-  scorer = scorer_for(site, VARDATA_ANY(reference),
-                      VARSIZE_ANY_EXHDR(reference), scan_limit, target);
-  bytes = to_code_page(site, VARDATA_ANY(name), VARSIZE_ANY_EXHDR(name),
-                       &bytes_len);
-  PG_RETURN_INT32(
-      namescore_scorer_score_cutoff(scorer, bytes, bytes_len, cutoff));
+  score = score_pair(site, VARDATA_ANY(reference), VARSIZE_ANY_EXHDR(reference),
+                     VARDATA_ANY(name), VARSIZE_ANY_EXHDR(name), scan_limit,
+                     cutoff, target, unconvertible != UNCONVERTIBLE_ERROR);
+  if (score >= 0) PG_RETURN_INT32(score);
+  if (unconvertible == UNCONVERTIBLE_NULL) PG_RETURN_NULL();
+  PG_RETURN_INT32(0);
 }
 
 /*
@@ -309,10 +471,14 @@ Datum namescore_bytea(PG_FUNCTION_ARGS) {
   bytea *name = PG_GETARG_BYTEA_PP(1);
   int32 scan_limit = PG_GETARG_INT32(2);
   int32 cutoff = PG_NARGS() > 3 ? score_cutoff_argument(fcinfo, 3) : 0;
-  const namescore_scorer *scorer;
 
-  scorer = scorer_for(call_site(fcinfo), VARDATA_ANY(reference),
-                      VARSIZE_ANY_EXHDR(reference), scan_limit, NO_CODE_PAGE);
-  PG_RETURN_INT32(namescore_scorer_score_cutoff(
-      scorer, VARDATA_ANY(name), VARSIZE_ANY_EXHDR(name), cutoff));
+  PG_RETURN_INT32(score_pair(call_site(fcinfo), VARDATA_ANY(reference),
+                             VARSIZE_ANY_EXHDR(reference), VARDATA_ANY(name),
+                             VARSIZE_ANY_EXHDR(name), scan_limit, cutoff,
+                             NO_CODE_PAGE, false));
+}
+
+/* namescore_version(): the version of the loaded libnamescore. */
+Datum namescore_library_version(PG_FUNCTION_ARGS) {
+  PG_RETURN_TEXT_P(cstring_to_text(namescore_version()));
 }
