@@ -15,13 +15,18 @@
 
 #include <string.h>
 
+#include "access/gin.h"
+#include "access/htup_details.h"
+#include "access/reloptions.h"
 #include "catalog/namespace.h"
 #include "fmgr.h"
+#include "funcapi.h"
 #include "mb/pg_wchar.h"
 #include "nodes/primnodes.h"
 #include "utils/builtins.h"
 #include "utils/guc.h"
 #include "utils/memutils.h"
+#include "utils/typcache.h"
 
 #include <namescore/namescore.h>
 
@@ -64,6 +69,15 @@ typedef enum Conversion {
   CONVERTED /* by the default conversion function */
 } Conversion;
 
+/* The fields of a namescore_query. */
+typedef struct SearchQuery {
+  bool complete; /* no field is NULL */
+  text *reference;
+  int32 score_cutoff;
+  int32 scan_limit;
+  int code_page;
+} SearchQuery;
+
 /* What one call site keeps from row to row, in its fn_mcxt. */
 typedef struct CallSite {
   MemoryContext context;
@@ -93,6 +107,12 @@ typedef struct CallSite {
   Size bytes_len;
   Size bytes_space;
   Size bytes_trimmed_len;
+
+  /* The query of name %> query as given, and its fields. */
+  char *query_key;
+  Size query_key_len;
+  Size query_key_space;
+  SearchQuery query;
 
   char *buffer; /* KEPT_BUFFER_SIZE bytes, once needed */
 } CallSite;
@@ -169,8 +189,9 @@ static bool is_fixed_argument(FmgrInfo *flinfo, int arg) {
   return IsA(expression, Const) || IsA(expression, Param);
 }
 
-/* The call site of this call, made on its first call. */
-static CallSite *call_site(FunctionCallInfo fcinfo) {
+/* The call site of this call, made on its first call; it may prepare the
+ * name (argument 1) only when `name_may_be_fixed`. */
+static CallSite *call_site(FunctionCallInfo fcinfo, bool name_may_be_fixed) {
   CallSite *site = (CallSite *)fcinfo->flinfo->fn_extra;
 
   if (site == NULL) {
@@ -180,7 +201,8 @@ static CallSite *call_site(FunctionCallInfo fcinfo) {
     site->free_scorer.func = free_call_site_scorer;
     site->free_scorer.arg = site;
     MemoryContextRegisterResetCallback(site->context, &site->free_scorer);
-    site->prepares_name = !is_fixed_argument(fcinfo->flinfo, 0) &&
+    site->prepares_name = name_may_be_fixed &&
+                          !is_fixed_argument(fcinfo->flinfo, 0) &&
                           is_fixed_argument(fcinfo->flinfo, 1);
     fcinfo->flinfo->fn_extra = site;
   }
@@ -449,7 +471,7 @@ Datum namescore_text(PG_FUNCTION_ARGS) {
   Unconvertible unconvertible = PG_NARGS() > 5
                                     ? unconvertible_named(PG_GETARG_TEXT_PP(5))
                                     : (Unconvertible)unconvertible_setting;
-  CallSite *site = call_site(fcinfo);
+  CallSite *site = call_site(fcinfo, true);
   int32 score;
 
   use_code_page(site, target);
@@ -472,7 +494,7 @@ Datum namescore_bytea(PG_FUNCTION_ARGS) {
   int32 scan_limit = PG_GETARG_INT32(2);
   int32 cutoff = PG_NARGS() > 3 ? score_cutoff_argument(fcinfo, 3) : 0;
 
-  PG_RETURN_INT32(score_pair(call_site(fcinfo), VARDATA_ANY(reference),
+  PG_RETURN_INT32(score_pair(call_site(fcinfo, true), VARDATA_ANY(reference),
                              VARSIZE_ANY_EXHDR(reference), VARDATA_ANY(name),
                              VARSIZE_ANY_EXHDR(name), scan_limit, cutoff,
                              NO_CODE_PAGE, false));
@@ -481,4 +503,320 @@ Datum namescore_bytea(PG_FUNCTION_ARGS) {
 /* namescore_version(): the version of the loaded libnamescore. */
 Datum namescore_library_version(PG_FUNCTION_ARGS) {
   PG_RETURN_TEXT_P(cstring_to_text(namescore_version()));
+}
+
+/*
+ * The indexed search: name %> namescore_query(reference, score_cutoff,
+ * scan_limit, encoding) is true when
+ *   namescore(reference, name, scan_limit, score_cutoff, encoding, 'null')
+ *     >= score_cutoff,
+ * so a name or a reference that the code page lacks a character of never
+ * matches. The GIN operator class gin_namescore_ops keeps the runs of 3, 4
+ * and 5 bytes of each name, in the code page of its parameter `encoding`,
+ * and a search looks up the runs of the reference; every candidate is
+ * rechecked with the score itself.
+ *
+ * Why a name that reaches the cutoff c shares a run of k bytes with the
+ * reference, where k - 1 = (c - 1) div 20 (k = 5 for c of 81 to 100, 4 for
+ * 61 to 80, 3 for 41 to 60): let S and T be the two texts as the score sees
+ * them (trimmed of the bytes 0 to 32 at both ends, folded, cut to their
+ * first 255 bytes; T the searched one, n its length, the divisor). Each
+ * match of length m adds m * m to the total weight and removes m bytes from
+ * T, so the weight is at most M times the bytes removed, at most M * n,
+ * where M is the longest match: the score is at most 20 * M. A score of c >
+ * 20 * (k - 1) thus needs M >= k. Chunk lengths never grow from one pass to
+ * the next, so the first match is a longest one; before it nothing was
+ * removed, so it is a run of M bytes of S and of T as they are, and its
+ * first k bytes are a run of both the name and the reference. It follows
+ * too that no name reaches c when the reference is shorter than k, or when
+ * the scan limit is (the chunk length never exceeds the scan limit). For a
+ * cutoff of 40 or less the rule would need runs of 1 or 2 bytes; these are
+ * not kept, and every row is a candidate, as it is when the query names a
+ * code page other than the index's: the planner then prefers a scan.
+ *
+ * The index holds bytes in one code page, fixed when it is made, because
+ * the runs of a text depend on it and the setting namescore.encoding may
+ * change at any time; a query that names another code page cannot use its
+ * runs.
+ */
+
+/* The lengths of the runs kept. */
+#define SHORTEST_RUN 3
+#define LONGEST_RUN 5
+/* Only this many bytes of a trimmed text count. */
+#define SCORED_BYTES 255
+
+PG_FUNCTION_INFO_V1(namescore_query_make);
+PG_FUNCTION_INFO_V1(namescore_query_match);
+PG_FUNCTION_INFO_V1(gin_namescore_options);
+PG_FUNCTION_INFO_V1(gin_namescore_extract_value);
+PG_FUNCTION_INFO_V1(gin_namescore_extract_query);
+PG_FUNCTION_INFO_V1(gin_namescore_consistent);
+PG_FUNCTION_INFO_V1(gin_namescore_triconsistent);
+
+/* The options of gin_namescore_ops: the offset of the code page's name. */
+typedef struct IndexOptions {
+  int32 vl_len_;
+  int encoding_offset;
+} IndexOptions;
+
+/* The byte as the score folds it: A-Z and the Windows-1251 capitals
+ * 0xC0-0xDF to their small letters, every other byte as it is. */
+static inline unsigned char folded(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDF)
+             ? (unsigned char)(byte + 0x20)
+             : byte;
+}
+
+/* The `len` bytes at `data` as the score sees them: without the bytes 0 to
+ * 32 at their ends, the first 255 bytes of the rest, folded, into `out`
+ * (room for 255); their length. */
+static int scored_text(const char *data, Size len, unsigned char *out) {
+  Size start = 0;
+  int i;
+
+  while (start < len && (unsigned char)data[start] <= 32) ++start;
+  while (len > start && (unsigned char)data[len - 1] <= 32) --len;
+  len = Min(len - start, SCORED_BYTES);
+  for (i = 0; i < (int)len; ++i)
+    out[i] = folded((unsigned char)data[start + i]);
+  return (int)len;
+}
+
+/* The keys of the runs of `length` bytes of the `len` at `bytes`, appended
+ * to keys[*count]. A key is the run's length and its bytes in one int8. */
+static void add_runs(const unsigned char *bytes, int len, int length,
+                     Datum *keys, int32 *count) {
+  int i, j;
+
+  for (i = 0; i + length <= len; ++i) {
+    int64 key = length;
+
+    for (j = 0; j < length; ++j) key = (key << 8) | bytes[i + j];
+    keys[(*count)++] = Int64GetDatum(key);
+  }
+}
+
+/* The code page of an index of gin_namescore_ops, from its options;
+ * Windows-1251 where they are not at hand. */
+static int index_code_page(FunctionCallInfo fcinfo) {
+  IndexOptions *options;
+
+  if (!PG_HAS_OPCLASS_OPTIONS()) return PG_WIN1251;
+  options = (IndexOptions *)PG_GET_OPCLASS_OPTIONS();
+  if (options == NULL || options->encoding_offset == 0) return PG_WIN1251;
+  return pg_char_to_encoding((char *)options + options->encoding_offset);
+}
+
+/* Refuses the name of no encoding as the option `encoding`. */
+static void check_index_code_page(const char *value) {
+  if (value != NULL && !PG_VALID_ENCODING(pg_char_to_encoding(value)))
+    ereport(ERROR,
+            (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+             errmsg("encoding \"%s\" is not the name of an encoding", value)));
+}
+
+/* The checked fields of the namescore_query `datum`; raises an error for a
+ * cutoff outside 0..100 or a name of no encoding. */
+static SearchQuery query_fields(Datum datum) {
+  HeapTupleHeader header = DatumGetHeapTupleHeader(datum);
+  TupleDesc descriptor = lookup_rowtype_tupdesc(
+      HeapTupleHeaderGetTypeId(header), HeapTupleHeaderGetTypMod(header));
+  HeapTupleData tuple;
+  Datum values[4];
+  bool nulls[4];
+  SearchQuery query;
+
+  if (descriptor->natts != 4)
+    ereport(ERROR, (errcode(ERRCODE_DATATYPE_MISMATCH),
+                    errmsg("a namescore_query has 4 fields, not %d",
+                           descriptor->natts)));
+  tuple.t_len = HeapTupleHeaderGetDatumLength(header);
+  ItemPointerSetInvalid(&tuple.t_self);
+  tuple.t_tableOid = InvalidOid;
+  tuple.t_data = header;
+  heap_deform_tuple(&tuple, descriptor, values, nulls);
+  ReleaseTupleDesc(descriptor);
+
+  memset(&query, 0, sizeof(query));
+  query.complete = !nulls[0] && !nulls[1] && !nulls[2] && !nulls[3];
+  if (!query.complete) return query;
+  query.reference = DatumGetTextPP(values[0]);
+  query.score_cutoff = DatumGetInt32(values[1]);
+  query.scan_limit = DatumGetInt32(values[2]);
+  if (query.score_cutoff < 0 || query.score_cutoff > 100)
+    ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                    errmsg("score_cutoff must be between 0 and 100, not %d",
+                           query.score_cutoff)));
+  query.code_page = code_page_named(DatumGetTextPP(values[3]));
+  return query;
+}
+
+/* The fields of the namescore_query `datum`, as query_fields, kept by
+ * `site` from row to row. */
+static SearchQuery kept_query(CallSite *site, Datum datum) {
+  HeapTupleHeader header = DatumGetHeapTupleHeader(datum);
+  Size size = HeapTupleHeaderGetDatumLength(header);
+  SearchQuery query;
+
+  if (site->query_key_len == size && memcmp(site->query_key, header, size) == 0)
+    return site->query;
+  site->query_key_len = 0;
+  query = query_fields(datum);
+  if (query.complete) {
+    Size reference_size = VARSIZE_ANY(query.reference);
+    text *kept = (text *)MemoryContextAlloc(site->context, reference_size);
+
+    memcpy(kept, query.reference, reference_size);
+    if (site->query.reference != NULL) pfree(site->query.reference);
+    query.reference = kept;
+  }
+  reserve(site->context, &site->query_key, &site->query_key_space, size);
+  memcpy(site->query_key, header, size);
+  site->query_key_len = size;
+  site->query = query;
+  return query;
+}
+
+/*
+ * namescore_query(reference text, score_cutoff integer, scan_limit integer
+ *                 DEFAULT 255, encoding text DEFAULT 'WIN1251')
+ * The query of name %> query; raises an error for a cutoff outside 0..100
+ * or a name of no encoding.
+ */
+Datum namescore_query_make(PG_FUNCTION_ARGS) {
+  TupleDesc descriptor;
+  Datum values[4];
+  bool nulls[4] = {false, false, false, false};
+  int i;
+
+  if (get_call_result_type(fcinfo, NULL, &descriptor) != TYPEFUNC_COMPOSITE)
+    ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
+                    errmsg("namescore_query must return a composite type")));
+  (void)score_cutoff_argument(fcinfo, 1);
+  (void)code_page_named(PG_GETARG_TEXT_PP(3));
+  for (i = 0; i < 4; ++i) values[i] = PG_GETARG_DATUM(i);
+  PG_RETURN_DATUM(HeapTupleGetDatum(
+      heap_form_tuple(BlessTupleDesc(descriptor), values, nulls)));
+}
+
+/* name %> query: whether the name reaches the query's cutoff; NULL for a
+ * query with a NULL field. */
+Datum namescore_query_match(PG_FUNCTION_ARGS) {
+  text *name = PG_GETARG_TEXT_PP(0);
+  CallSite *site = call_site(fcinfo, false);
+  SearchQuery query = kept_query(site, PG_GETARG_DATUM(1));
+  int32 score;
+
+  if (!query.complete) PG_RETURN_NULL();
+  use_code_page(site, query.code_page);
+  score = score_pair(site, VARDATA_ANY(query.reference),
+                     VARSIZE_ANY_EXHDR(query.reference), VARDATA_ANY(name),
+                     VARSIZE_ANY_EXHDR(name), query.scan_limit,
+                     query.score_cutoff, query.code_page, true);
+  PG_RETURN_BOOL(score >= 0 && (query.score_cutoff == 0 || score > 0));
+}
+
+/* The options of gin_namescore_ops: encoding, the index's code page. */
+Datum gin_namescore_options(PG_FUNCTION_ARGS) {
+  local_relopts *relopts = (local_relopts *)PG_GETARG_POINTER(0);
+
+  init_local_reloptions(relopts, sizeof(IndexOptions));
+  add_local_string_reloption(relopts, "encoding",
+                             "code page that the index keeps the names in",
+                             "WIN1251", check_index_code_page, NULL,
+                             offsetof(IndexOptions, encoding_offset));
+  PG_RETURN_VOID();
+}
+
+/* The keys of a name: its runs of 3, 4 and 5 bytes in the index's code
+ * page; none for a name that the code page lacks a character of. */
+Datum gin_namescore_extract_value(PG_FUNCTION_ARGS) {
+  text *name = PG_GETARG_TEXT_PP(0);
+  int32 *count = (int32 *)PG_GETARG_POINTER(1);
+  CallSite *site = call_site(fcinfo, false);
+  int target = index_code_page(fcinfo);
+  unsigned char scored[SCORED_BYTES];
+  const char *bytes;
+  Size bytes_len;
+  Datum *keys;
+  int len, length;
+
+  *count = 0;
+  use_code_page(site, target);
+  bytes = to_code_page(site, VARDATA_ANY(name), VARSIZE_ANY_EXHDR(name),
+                       &bytes_len, true);
+  if (bytes == NULL) PG_RETURN_POINTER(NULL);
+  len = scored_text(bytes, bytes_len, scored);
+  keys = (Datum *)palloc(sizeof(Datum) * 3 * Max(len, 1));
+  for (length = SHORTEST_RUN; length <= LONGEST_RUN; ++length)
+    add_runs(scored, len, length, keys, count);
+  PG_RETURN_POINTER(keys);
+}
+
+/* The keys of a query: the reference's runs of the length its cutoff needs
+ * (see above); none and GIN_SEARCH_MODE_ALL where the rule gives no filter,
+ * none and the default mode where no name can match. */
+Datum gin_namescore_extract_query(PG_FUNCTION_ARGS) {
+  SearchQuery query = query_fields(PG_GETARG_DATUM(0));
+  int32 *count = (int32 *)PG_GETARG_POINTER(1);
+  int32 *mode = (int32 *)PG_GETARG_POINTER(6);
+  unsigned char scored[SCORED_BYTES];
+  const char *bytes;
+  Size bytes_len;
+  CallSite *site;
+  Datum *keys;
+  int len, length;
+
+  *count = 0;
+  *mode = GIN_SEARCH_MODE_DEFAULT;
+  if (!query.complete) PG_RETURN_POINTER(NULL);
+  if (query.score_cutoff == 0) {
+    *mode = GIN_SEARCH_MODE_ALL;
+    PG_RETURN_POINTER(NULL);
+  }
+  length = (query.score_cutoff - 1) / 20 + 1;
+  if (query.scan_limit < length) PG_RETURN_POINTER(NULL);
+  if (length < SHORTEST_RUN || query.code_page != index_code_page(fcinfo)) {
+    *mode = GIN_SEARCH_MODE_ALL;
+    PG_RETURN_POINTER(NULL);
+  }
+  site = call_site(fcinfo, false);
+  use_code_page(site, query.code_page);
+  bytes = to_code_page(site, VARDATA_ANY(query.reference),
+                       VARSIZE_ANY_EXHDR(query.reference), &bytes_len, true);
+  if (bytes == NULL) PG_RETURN_POINTER(NULL);
+  len = scored_text(bytes, bytes_len, scored);
+  if (len < length) PG_RETURN_POINTER(NULL);
+  keys = (Datum *)palloc(sizeof(Datum) * len);
+  add_runs(scored, len, length, keys, count);
+  PG_RETURN_POINTER(keys);
+}
+
+/* A row is a candidate when it has any key of the query, or every row when
+ * the query has none; each is rechecked. */
+Datum gin_namescore_consistent(PG_FUNCTION_ARGS) {
+  bool *check = (bool *)PG_GETARG_POINTER(0);
+  int32 count = PG_GETARG_INT32(3);
+  bool *recheck = (bool *)PG_GETARG_POINTER(5);
+  int32 i;
+
+  *recheck = true;
+  if (count == 0) PG_RETURN_BOOL(true);
+  for (i = 0; i < count; ++i)
+    if (check[i]) PG_RETURN_BOOL(true);
+  PG_RETURN_BOOL(false);
+}
+
+/* As gin_namescore_consistent, in GIN's three values: never more than
+ * GIN_MAYBE, since every candidate is rechecked. */
+Datum gin_namescore_triconsistent(PG_FUNCTION_ARGS) {
+  GinTernaryValue *check = (GinTernaryValue *)PG_GETARG_POINTER(0);
+  int32 count = PG_GETARG_INT32(3);
+  int32 i;
+
+  if (count == 0) PG_RETURN_GIN_TERNARY_VALUE(GIN_MAYBE);
+  for (i = 0; i < count; ++i)
+    if (check[i] != GIN_FALSE) PG_RETURN_GIN_TERNARY_VALUE(GIN_MAYBE);
+  PG_RETURN_GIN_TERNARY_VALUE(GIN_FALSE);
 }

@@ -9,9 +9,29 @@ FROM pg_extension WHERE extname = 'namescore';
 CREATE FUNCTION namescore_objects() RETURNS TABLE (object text, definition text)
 LANGUAGE sql AS $$
   SELECT pg_describe_object(d.classid, d.objid, d.objsubid),
-         concat_ws(' | ', CASE WHEN d.classid = 'pg_proc'::regclass
-                               THEN pg_get_functiondef(d.objid) END,
-                   obj_description(d.objid, d.classid::regclass::name))
+         concat_ws(' | ',
+           CASE d.classid
+             WHEN 'pg_proc'::regclass THEN pg_get_functiondef(d.objid)
+             WHEN 'pg_operator'::regclass THEN
+               (SELECT concat_ws(' ', oprcode, oprrest, oprjoin) FROM pg_operator
+                WHERE oid = d.objid)
+             WHEN 'pg_opfamily'::regclass THEN
+               (SELECT string_agg(member, ', ' ORDER BY member)
+                FROM (SELECT concat('operator ', amopstrategy, ' ', amopopr::regoperator) AS member
+                      FROM pg_amop WHERE amopfamily = d.objid
+                      UNION ALL
+                      SELECT concat('function ', amprocnum, ' ', amproc::regprocedure)
+                      FROM pg_amproc WHERE amprocfamily = d.objid) AS members)
+             WHEN 'pg_opclass'::regclass THEN
+               (SELECT concat_ws(' ', opcintype::regtype, opckeytype::regtype, opcdefault)
+                FROM pg_opclass WHERE oid = d.objid)
+             WHEN 'pg_type'::regclass THEN
+               (SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', '
+                                  ORDER BY attnum)
+                FROM pg_attribute WHERE attrelid = (SELECT typrelid FROM pg_type WHERE oid = d.objid)
+                  AND attnum > 0)
+           END,
+           obj_description(d.objid, d.classid::regclass::name))
   FROM pg_depend d JOIN pg_extension e ON d.refobjid = e.oid
   WHERE d.refclassid = 'pg_extension'::regclass AND e.extname = 'namescore'
     AND d.deptype = 'e'
