@@ -300,13 +300,14 @@ static const char *scored_bytes(CallSite *site, const char *data, Size len,
 }
 
 /* The length of the `len` bytes at `data` without the bytes 0 to 32 at
- * their ends, which every score trims. */
-static Size trimmed_length(const char *data, Size len) {
-  Size start = 0;
+ * their ends, which every score trims; the first byte kept in *start. */
+static Size trimmed(const char *data, Size len, Size *start) {
+  Size first = 0;
 
-  while (start < len && (unsigned char)data[start] <= 32) ++start;
-  while (len > start && (unsigned char)data[len - 1] <= 32) --len;
-  return len - start;
+  while (first < len && (unsigned char)data[first] <= 32) ++first;
+  while (len > first && (unsigned char)data[len - 1] <= 32) --len;
+  *start = first;
+  return len - first;
 }
 
 /* Makes room for `len` bytes in *space of *size bytes, in `context`. */
@@ -329,7 +330,7 @@ static const namescore_scorer *scorer_for(CallSite *site, const char *data,
                                           Size len, int32 scan_limit,
                                           int target, bool no_error) {
   const char *bytes;
-  Size bytes_len;
+  Size bytes_len, start;
   namescore_scorer *scorer;
 
   if ((site->scorer != NULL || site->unconvertible) &&
@@ -359,7 +360,7 @@ static const namescore_scorer *scorer_for(CallSite *site, const char *data,
     reserve(site->context, &site->bytes, &site->bytes_space, bytes_len);
     memcpy(site->bytes, bytes, bytes_len);
     site->bytes_len = bytes_len;
-    site->bytes_trimmed_len = trimmed_length(bytes, bytes_len);
+    site->bytes_trimmed_len = trimmed(bytes, bytes_len, &start);
   }
   scorer = namescore_scorer_new(bytes, bytes_len, scan_limit);
   if (scorer == NULL)
@@ -383,7 +384,7 @@ static int32 score_pair(CallSite *site, const char *reference,
                         bool no_error) {
   const namescore_scorer *scorer;
   const char *other;
-  Size other_len;
+  Size other_len, start;
 
   if (!site->prepares_name) {
     scorer = scorer_for(site, reference, reference_len, scan_limit, target,
@@ -402,7 +403,7 @@ static int32 score_pair(CallSite *site, const char *reference,
    * is, so the order of the two does not matter unless they are equally
    * long: then the reference is scanned, which the name's scorer cannot
    * do. */
-  if (trimmed_length(other, other_len) == site->bytes_trimmed_len)
+  if (trimmed(other, other_len, &start) == site->bytes_trimmed_len)
     return namescore_score_cutoff(other, other_len, site->bytes,
                                   site->bytes_len, scan_limit, cutoff);
   return namescore_scorer_score_cutoff(scorer, other, other_len, cutoff);
@@ -572,12 +573,10 @@ static inline unsigned char folded(unsigned char byte) {
  * 32 at their ends, the first 255 bytes of the rest, folded, into `out`
  * (room for 255); their length. */
 static int scored_text(const char *data, Size len, unsigned char *out) {
-  Size start = 0;
+  Size start;
   int i;
 
-  while (start < len && (unsigned char)data[start] <= 32) ++start;
-  while (len > start && (unsigned char)data[len - 1] <= 32) --len;
-  len = Min(len - start, SCORED_BYTES);
+  len = Min(trimmed(data, len, &start), SCORED_BYTES);
   for (i = 0; i < (int)len; ++i)
     out[i] = folded((unsigned char)data[start + i]);
   return (int)len;
