@@ -596,12 +596,13 @@ static void add_runs(const unsigned char *bytes, int len, int length,
   }
 }
 
-/* The code page of an index of gin_namescore_ops, from its options;
- * Windows-1251 where they are not at hand. */
-static int index_code_page(FunctionCallInfo fcinfo) {
+/* The code page of an index of gin_namescore_ops, from its options
+ * (Windows-1251 when they hold none); `unknown` where they are not at
+ * hand, as when the planner estimates a query. */
+static int index_code_page(FunctionCallInfo fcinfo, int unknown) {
   IndexOptions *options;
 
-  if (!PG_HAS_OPCLASS_OPTIONS()) return PG_WIN1251;
+  if (!PG_HAS_OPCLASS_OPTIONS()) return unknown;
   options = (IndexOptions *)PG_GET_OPCLASS_OPTIONS();
   if (options == NULL || options->encoding_offset == 0) return PG_WIN1251;
   return pg_char_to_encoding((char *)options + options->encoding_offset);
@@ -734,7 +735,7 @@ Datum gin_namescore_extract_value(PG_FUNCTION_ARGS) {
   text *name = PG_GETARG_TEXT_PP(0);
   int32 *count = (int32 *)PG_GETARG_POINTER(1);
   CallSite *site = call_site(fcinfo, false);
-  int target = index_code_page(fcinfo);
+  int target = index_code_page(fcinfo, PG_WIN1251);
   unsigned char scored[SCORED_BYTES];
   const char *bytes;
   Size bytes_len;
@@ -776,7 +777,10 @@ Datum gin_namescore_extract_query(PG_FUNCTION_ARGS) {
   }
   length = (query.score_cutoff - 1) / 20 + 1;
   if (query.scan_limit < length) PG_RETURN_POINTER(NULL);
-  if (length < SHORTEST_RUN || query.code_page != index_code_page(fcinfo)) {
+  /* The planner, which does not know the index's code page, estimates the
+   * query as if it were the query's. */
+  if (length < SHORTEST_RUN ||
+      query.code_page != index_code_page(fcinfo, query.code_page)) {
     *mode = GIN_SEARCH_MODE_ALL;
     PG_RETURN_POINTER(NULL);
   }
