@@ -100,6 +100,9 @@ RESET enable_seqscan;
 -- another is answered through a scan of every row, still exactly.
 DROP INDEX names_runs;
 CREATE INDEX names_runs_1252 ON names USING gin (name gin_namescore_ops (encoding = 'WIN1252'));
+-- The planner takes it for a query in its code page.
+EXPLAIN (COSTS OFF)
+SELECT id, name FROM names WHERE name %> namescore_query('STRASSE', 50, 255, 'WIN1252');
 SET enable_seqscan = off;
 SELECT id, name FROM names
 WHERE name %> namescore_query('STRASSE', 50, 255, 'WIN1252') ORDER BY id;
