@@ -100,6 +100,18 @@ RESET enable_seqscan;
 -- another is answered through a scan of every row, still exactly.
 DROP INDEX names_runs;
 CREATE INDEX names_runs_1252 ON names USING gin (name gin_namescore_ops (encoding = 'WIN1252'));
+-- A row added later takes the index's code page too, in GIN's pending
+-- list and in the index itself.
+INSERT INTO names VALUES (10018, 'Frau Straße');
+CREATE TABLE later (id integer, name text);
+CREATE INDEX later_runs ON later USING gin (name gin_namescore_ops (encoding = 'WIN1252'))
+  WITH (fastupdate = off);
+INSERT INTO later VALUES (1, 'Frau Straße'), (2, 'Ivan');
+SET enable_seqscan = off;
+SELECT id, namescore('STRAßE', name, 255, 0, 'WIN1252') AS score
+FROM later WHERE name %> namescore_query('STRAßE', 85, 255, 'WIN1252');
+RESET enable_seqscan;
+DROP TABLE later;
 -- The planner takes it for a query in its code page.
 EXPLAIN (COSTS OFF)
 SELECT id, name FROM names WHERE name %> namescore_query('STRASSE', 50, 255, 'WIN1252');
