@@ -32,6 +32,7 @@ set(NAMESCORE_EXAMPLE_FILES
   examples/c/score.c
   examples/c/extract.c
   examples/python/score.py
+  examples/python/calls.py
   examples/sql/score_table.sql)
 
 # Every C call, each with a manual page of its name that leads to
