@@ -72,34 +72,31 @@ foreach(file IN LISTS NAMESCORE_EXAMPLE_FILES)
 endforeach()
 
 # The manual: README.md, CHANGELOG.md and doc/, its links made to resolve
-# in the installed doc folder.
+# in the installed doc folder. Written when CMake configures, and again
+# whenever a page changes, so that an install needs no build target.
+include(cmake/ManualLinks.cmake)
 file(GLOB manual_pages RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/doc/*.md)
 file(GLOB manual_figures RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/doc/figures/*.png)
 set(manual_pages README.md CHANGELOG.md ${manual_pages})
-string(JOIN "|" manual_installed LICENSE ${manual_pages} ${manual_figures}
-  ${NAMESCORE_EXAMPLE_FILES})
-set(manual_license)
+set(manual_license LICENSE)
 if(NAMESCORE_DEBIAN_LAYOUT)
-  set(manual_license -DRENAMED_LICENSE=copyright)
+  set(manual_license copyright)
 endif()
-set(manual_outputs)
 foreach(page IN LISTS manual_pages)
   set(output ${PROJECT_BINARY_DIR}/manual/${page})
-  add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DTREE=${PROJECT_SOURCE_DIR} -DPAGE=${page}
-      "-DINSTALLED=${manual_installed}" ${manual_license} -DOUTPUT=${output}
-      -P ${PROJECT_SOURCE_DIR}/cmake/ManualLinks.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/${page}
-      ${PROJECT_SOURCE_DIR}/cmake/ManualLinks.cmake
-    VERBATIM)
-  list(APPEND manual_outputs ${output})
+  namescore_manual_page(${PROJECT_SOURCE_DIR} ${page}
+    "LICENSE;${manual_pages};${manual_figures};${NAMESCORE_EXAMPLE_FILES}"
+    ${manual_license} ${output})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/${page})
   get_filename_component(folder ${page} DIRECTORY)
   install(FILES ${output} DESTINATION ${CMAKE_INSTALL_DOCDIR}/${folder}
     COMPONENT namescore)
 endforeach()
-add_custom_target(namescore_manual ALL DEPENDS ${manual_outputs})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/cmake/ManualLinks.cmake)
 install(FILES ${manual_figures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc/figures
   COMPONENT namescore)
 
