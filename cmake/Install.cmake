@@ -39,6 +39,10 @@ if(WIN32)
       CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
   endfunction()
   namescore_windows_text(LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
+  # The library's presets install the library alone (src/library/).
+  if(NAMESCORE_BUILD_LIBRARY)
+    return()
+  endif()
   namescore_windows_text(packaging/win32/README.txt
     ${PROJECT_BINARY_DIR}/README.txt)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt
