@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Writes a reference and generated names for the library's consumers.
 
-    generated_names.py <count> <seed> <latin|cyrillic> > file
+    generated_names.py <count> <seed> <latin|cyrillic> <scan limit> <folder>
 
-Line 1 is the reference, each later line a name, LF-ended, as bytes
-(Cyrillic in Windows-1251): near-matches of the reference (case changed,
-letters dropped, doubled or swapped, parts reordered), other names, blanks
-and control bytes at their ends, empty names, names past the 255 bytes
-that count. No name holds LF, CR or Ctrl-Z (26), which end or are dropped
+writes into <folder> the consumer's input, input.txt (line 1 the
+reference, each later line a name, LF-ended), and the batch run's
+settings.txt (list file people, the reference, the scan limit) and
+people.txt (records numbered from 1), CR LF-ended. Texts are bytes
+(Cyrillic in Windows-1251). The names are near-matches of the reference
+(case changed, letters dropped, doubled or swapped, parts reordered), other
+names, blanks and control bytes at their ends, empty names, and names past
+the 255 bytes that count. No name holds LF, CR or Ctrl-Z (26), which end or are dropped
 from a line. The same arguments give the same bytes on every machine.
 """
 import random
@@ -44,11 +47,11 @@ def near(rng, text):
 
 def main():
     count, seed, script = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    scan_limit, folder = int(sys.argv[4]), sys.argv[5]
     rng = random.Random(seed)
     parts = PARTS[script]
     reference = REFERENCE[script]
-    out = sys.stdout.buffer
-    out.write(reference.encode("cp1251") + b"\n")
+    names = []
     for _ in range(count):
         kind = rng.randrange(20)
         if kind < 8:
@@ -62,7 +65,15 @@ def main():
         data = name.encode("cp1251")
         if rng.randrange(5) == 0:
             data = rng.choice(ENDS) + data + rng.choice(ENDS)
-        out.write(data + b"\n")
+        names.append(data)
+    encoded = reference.encode("cp1251")
+    with open(folder + "/input.txt", "wb") as out:
+        out.write(b"".join(line + b"\n" for line in [encoded] + names))
+    with open(folder + "/settings.txt", "wb") as out:
+        out.write(b"people\r\n%s\r\n%d\r\n" % (encoded, scan_limit))
+    with open(folder + "/people.txt", "wb") as out:
+        out.write(b"".join(b"%d\r\n%s\r\n" % (number, name)
+                           for number, name in enumerate(names, 1)))
 
 
 main()
