@@ -11,6 +11,7 @@
 #     msvcrt.dll; its version resource names this version and namescore.dll;
 #   - the header compiles cleanly as C and C++ with MinGW-w64, with and
 #     without NAMESCORE_STATIC;
+#   - the usable cores (platform/usable_cores.h) follow the affinity;
 #   - the consumer (tests/consumer/consumer.c) linked with libnamescore.dll.a,
 #     with namescore.lib and with libnamescore.a, run under Wine in a private
 #     64-bit prefix: the version, the batch program's (namescore.exe under
@@ -135,6 +136,13 @@ $(diff <(echo "$exports") <(echo "$listed") || true)"
     grep -qx "string 040904B0 ${field%% *} $(printf '%s' "${field#* }" | od -An -tx1 | tr -d ' \n' | tr a-f A-F)" <<<"$read_back" ||
       fail "the version resource has no ${field%% *} ${field#* }"
   done
+
+  # The cores that a thread count of 0 uses: this script's affinity, which
+  # Wine hands on, and one when the program narrows its own.
+  local cores
+  cores="$(wine "build-win${bits}-library/namescore_usable_cores_check.exe" | tr -d '\r')" ||
+    fail "the usable cores: $cores"
+  [ "$cores" = "$(nproc)" ] || fail "the usable cores are $cores, not $(nproc)"
 
   echo "    the header as C and C++; the consumer linked three ways"
   local static
