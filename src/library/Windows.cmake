@@ -37,9 +37,12 @@ set_target_properties(namescore_shared PROPERTIES
 target_link_options(namescore_shared PRIVATE -static -Wl,--no-undefined)
 
 find_program(NAMESCORE_DLLTOOL ${NAMESCORE_MINGW_TRIPLE}-dlltool REQUIRED)
+# Made in its folder by its bare name, from which dlltool names the import
+# library's own symbols, so that they name no build folder.
 add_custom_command(TARGET namescore_shared POST_BUILD
   COMMAND ${NAMESCORE_DLLTOOL} --input-def ${NAMESCORE_DEF}
-    --dllname namescore.dll --output-lib ${CMAKE_CURRENT_BINARY_DIR}/namescore.lib
+    --dllname namescore.dll --output-lib namescore.lib
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   VERBATIM)
 
 add_library(namescore_static STATIC ${namescore_objects})
