@@ -12,6 +12,8 @@
 #   - the header compiles cleanly as C and C++ with MinGW-w64, with and
 #     without NAMESCORE_STATIC;
 #   - the usable cores (platform/usable_cores.h) follow the affinity;
+#   - a program built as Microsoft's tools build (clang in MSVC mode and
+#     lld-link, tests/consumer/msvc_consumer.c) against namescore.lib runs;
 #   - the consumer (tests/consumer/consumer.c) linked with libnamescore.dll.a,
 #     with namescore.lib and with libnamescore.a, run under Wine in a private
 #     64-bit prefix: the version, the batch program's (namescore.exe under
@@ -162,6 +164,18 @@ $(diff <(echo "$exports") <(echo "$listed") || true)"
   $triple-gcc "${cflags[@]}" -DNAMESCORE_STATIC -I"$prefix/include" \
     -o "$work/bin$bits/consumer_static.exe" tests/consumer/consumer.c \
     "$prefix/lib/libnamescore.a" -static -lstdc++
+  # Built as Microsoft's tools build, against namescore.lib alone.
+  clang --target="${triple%%-*}-pc-windows-msvc" -ffreestanding -O2 -Wall \
+    -Wextra -Werror -I"$prefix/include" -c -o "$work/msvc$bits.obj" \
+    tests/consumer/msvc_consumer.c
+  lld-link /entry:start /subsystem:console /nodefaultlib \
+    /out:"$work/bin$bits/msvc_consumer.exe" "$work/msvc$bits.obj" \
+    "$prefix/lib/namescore.lib" >/dev/null || fail "lld-link refuses namescore.lib"
+  listed="$($triple-objdump -p "$work/bin$bits/msvc_consumer.exe" |
+    sed -n 's/^\tDLL Name: //p' | tr '\n' ' ')"
+  [ "$listed" = "namescore.dll " ] || fail "msvc_consumer.exe imports $listed"
+  wine "$work/bin$bits/msvc_consumer.exe" ||
+    fail "msvc_consumer.exe ended with $?"
   for consumer in dll lib static; do
     listed="$($triple-objdump -p "$work/bin$bits/consumer_$consumer.exe" |
       sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')"

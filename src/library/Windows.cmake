@@ -5,7 +5,7 @@
 #                       library and winpthreads are linked in) and carries a
 #                       version resource
 #   libnamescore.dll.a  its import library for MinGW-w64
-#   namescore.lib       the same made by dlltool, for Microsoft's linker
+#   namescore.lib       the same made by LLVM's dlltool, for Microsoft's linker
 #   libnamescore.a      the static library, for MinGW-w64
 # Installed for the -dev zip: bin/namescore.dll (component library); lib/,
 # include/namescore/, README.txt and LICENSE.txt (component development).
@@ -36,12 +36,21 @@ set_target_properties(namescore_shared PROPERTIES
   EXPORT_NAME namescore)
 target_link_options(namescore_shared PRIVATE -static -Wl,--no-undefined)
 
-find_program(NAMESCORE_DLLTOOL ${NAMESCORE_MINGW_TRIPLE}-dlltool REQUIRED)
-# Made in its folder by its bare name, from which dlltool names the import
-# library's own symbols, so that they name no build folder.
+# namescore.lib in the import library format of Microsoft's tools, which
+# LLVM's dlltool writes: the members that GNU dlltool writes for 32-bit
+# code carry no SafeSEH mark, and Microsoft's linker refuses them for an
+# x86 image under its default /SAFESEH. Made in its folder by its bare
+# name, so that it names no build folder.
+find_program(NAMESCORE_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14
+  REQUIRED)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(machine i386:x86-64)
+else()
+  set(machine i386)
+endif()
 add_custom_command(TARGET namescore_shared POST_BUILD
-  COMMAND ${NAMESCORE_DLLTOOL} --input-def ${NAMESCORE_DEF}
-    --dllname namescore.dll --output-lib namescore.lib
+  COMMAND ${NAMESCORE_LLVM_DLLTOOL} -m ${machine} -d ${NAMESCORE_DEF}
+    -D namescore.dll -l namescore.lib
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   VERBATIM)
 
