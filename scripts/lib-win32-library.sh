@@ -15,7 +15,8 @@
 #   - a program built as Microsoft's tools build (clang in MSVC mode and
 #     lld-link, tests/consumer/msvc_consumer.c) against namescore.lib runs;
 #   - the consumer (tests/consumer/consumer.c) linked with libnamescore.dll.a,
-#     with namescore.lib and with libnamescore.a, run under Wine in a private
+#     with namescore.lib and with libnamescore.a, and with the CMake
+#     package's two targets, run under Wine in a private
 #     64-bit prefix: the version, the batch program's (namescore.exe under
 #     Wine) scores for the example and for 10^4 generated Latin and Cyrillic
 #     names, every bulk call on 1, 2 and 8 threads as with the Linux library,
@@ -96,7 +97,7 @@ check_windows_build() {
   cmake --install "build-win${bits}-library" --prefix "$prefix" >/dev/null
   local tree
   tree="$(cd "$prefix" && find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')"
-  [ "$tree" = "LICENSE.txt README.txt bin/namescore.dll include/namescore/namescore.h include/namescore/version.h lib/libnamescore.a lib/libnamescore.dll.a lib/namescore.lib " ] ||
+  [ "$tree" = "LICENSE.txt README.txt bin/namescore.dll include/namescore/namescore.h include/namescore/version.h lib/cmake/namescore/namescoreConfig.cmake lib/cmake/namescore/namescoreConfigVersion.cmake lib/libnamescore.a lib/libnamescore.dll.a lib/namescore.lib " ] ||
     fail "the install tree holds $tree"
 
   echo "    exports, imports, import libraries, version resource"
@@ -176,19 +177,30 @@ $(diff <(echo "$exports") <(echo "$listed") || true)"
   [ "$listed" = "namescore.dll " ] || fail "msvc_consumer.exe imports $listed"
   wine "$work/bin$bits/msvc_consumer.exe" ||
     fail "msvc_consumer.exe ended with $?"
-  for consumer in dll lib static; do
+  # And with the CMake package (tests/consumer/CMakeLists.txt), as a
+  # program of this width cross-built with CMake finds it.
+  cmake -S tests/consumer -B "$work/cmake$bits" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$triple.cmake" \
+    -DCMAKE_C_COMPILER="$triple-gcc-posix" \
+    -Dnamescore_DIR="$prefix/lib/cmake/namescore" \
+    -DCMAKE_C_FLAGS="${cflags[*]}" >/dev/null || fail "the CMake package"
+  cmake --build "$work/cmake$bits" >/dev/null || fail "the consumer with CMake"
+  cp "$work/cmake$bits/consumer_shared.exe" "$work/bin$bits/consumer_cmake.exe"
+  cp "$work/cmake$bits/consumer_static.exe" "$work/bin$bits/consumer_cmake_static.exe"
+  for consumer in dll lib static cmake cmake_static; do
     listed="$($triple-objdump -p "$work/bin$bits/consumer_$consumer.exe" |
       sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')"
     case "$consumer:$listed" in
-      static:"KERNEL32.dll msvcrt.dll ") ;;
+      static:"KERNEL32.dll msvcrt.dll " | cmake_static:"KERNEL32.dll msvcrt.dll ") ;;
       dll:"KERNEL32.dll msvcrt.dll namescore.dll " | lib:"KERNEL32.dll msvcrt.dll namescore.dll ") ;;
+      cmake:"KERNEL32.dll msvcrt.dll namescore.dll ") ;;
       *) fail "consumer_$consumer.exe imports $listed" ;;
     esac
   done
 
   echo "    the consumers under Wine"
   local exe out="$work/out" list scan_limit threads
-  for consumer in dll lib static; do
+  for consumer in dll lib static cmake cmake_static; do
     exe="$work/bin$bits/consumer_$consumer.exe"
     [ "$(wine "$exe" --version | tr -d '\r')" = "$version" ] ||
       fail "consumer_$consumer --version"

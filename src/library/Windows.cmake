@@ -7,8 +7,9 @@
 #   libnamescore.dll.a  its import library for MinGW-w64
 #   namescore.lib       the same made by LLVM's dlltool, for Microsoft's linker
 #   libnamescore.a      the static library, for MinGW-w64
-# Installed for the -dev zip: bin/namescore.dll (component library); lib/,
-# include/namescore/, README.txt and LICENSE.txt (component development).
+# Installed for the -dev zip: bin/namescore.dll (component library); lib/
+# with the CMake package in lib/cmake/namescore/, include/namescore/,
+# README.txt and LICENSE.txt (component development).
 
 # namescore.def, the DLL's exports: every name of the symbol map, so that a
 # call added to the map for Linux is exported here too.
@@ -86,6 +87,22 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(NAMESCORE_WINDOWS_BITS 32)
 endif()
+# The CMake package, in lib/cmake/namescore/ as on Linux; its version file
+# also refuses a program of the other width.
+set(NAMESCORE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/namescore)
+configure_package_config_file(namescoreConfig-windows.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/namescoreConfig.cmake
+  INSTALL_DESTINATION ${NAMESCORE_CMAKE_DIR}
+  PATH_VARS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR
+    CMAKE_INSTALL_INCLUDEDIR)
+write_basic_package_version_file(
+  ${CMAKE_CURRENT_BINARY_DIR}/namescoreConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/namescoreConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/namescoreConfigVersion.cmake
+  DESTINATION ${NAMESCORE_CMAKE_DIR} COMPONENT development)
+
 namescore_windows_text(packaging/win32/library-README.txt
   ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt
