@@ -290,10 +290,10 @@ class HeldInterrupt {
 };
 
 // numpy, which only cdist needs; ImportError saying so when it is missing.
-// Its first import holds back Ctrl-C until it is done; should it end
-// otherwise (an exception of another signal's handler), it leaves no part of
-// numpy in sys.modules, so that the next call imports it anew instead of
-// finding it half made.
+// Its first import holds back Ctrl-C until it is done; should it fail all
+// the same (an exception of another signal's handler, which numpy may turn
+// into an ImportError), it leaves no part of numpy in sys.modules, so that
+// the next call imports it anew instead of finding it half made.
 py::module_ Numpy() {
   const auto modules =
       py::reinterpret_borrow<py::dict>(PyImport_GetModuleDict());
@@ -303,12 +303,12 @@ py::module_ Numpy() {
   try {
     numpy = py::module_::import("numpy");
   } catch (py::error_already_set& error) {
+    ForgetPackage(modules, "numpy");
     if (error.matches(PyExc_ImportError)) {
       py::raise_from(error, PyExc_ImportError,
                      "namescore.cdist needs numpy, which cannot be imported");
       throw py::error_already_set();
     }
-    ForgetPackage(modules, "numpy");
     throw;
   }
   held.Release();

@@ -282,10 +282,11 @@ def test_a_long_cdist_stops_on_a_signal(workers):
 
 
 # The first cdist's import of numpy meets, as it reaches its {at}th
-# submodule, SIGINT (Ctrl-C: held back until numpy is whole, then raised)
-# or a KeyboardInterrupt raised there (as another signal's handler may:
-# the import is undone). Either way the call ends in KeyboardInterrupt and
-# the next one works.
+# submodule, SIGINT (Ctrl-C: held back until numpy is whole, then raised),
+# or a KeyboardInterrupt raised there (as another signal's handler may), or
+# an ImportError (as numpy makes of an exception in its extension's import):
+# the import is undone. Either way the call ends in the exception, and the
+# next one works.
 IMPORT_INTERRUPTED = """
 import signal, sys, warnings
 import namescore
@@ -303,10 +304,10 @@ class Interrupt:
 sys.meta_path.insert(0, Interrupt())
 try:
     namescore.cdist(["a"], ["a"])
-except KeyboardInterrupt:
+except {raised}:
     pass
 else:
-    raise AssertionError("no KeyboardInterrupt")
+    raise AssertionError("no {raised}")
 numpy_modules = [name for name in sys.modules if name.split(".")[0] == "numpy"]
 print(bool(numpy_modules), "numpy" in sys.modules and
       hasattr(sys.modules["numpy"], "ndarray"))
@@ -315,15 +316,16 @@ warnings.simplefilter("ignore")
 """ + CDIST_STILL_WORKS
 
 
-@pytest.mark.parametrize("interrupt, numpy_left", [
-    ("signal.raise_signal(signal.SIGINT)", "True True"),
-    ("raise KeyboardInterrupt", "False False")])
+@pytest.mark.parametrize("interrupt, raised, numpy_left", [
+    ("signal.raise_signal(signal.SIGINT)", "KeyboardInterrupt", "True True"),
+    ("raise KeyboardInterrupt", "KeyboardInterrupt", "False False"),
+    ("raise ImportError('halfway')", "ImportError", "False False")])
 @pytest.mark.parametrize("at", [1, 20])
 def test_an_interrupt_in_the_import_of_numpy_leaves_it_whole_or_gone(
-        interrupt, numpy_left, at):
+        interrupt, raised, numpy_left, at):
     child = subprocess.run(
-        [sys.executable, "-c",
-         IMPORT_INTERRUPTED.format(at=at, interrupt=interrupt)],
+        [sys.executable, "-c", IMPORT_INTERRUPTED.format(
+            at=at, interrupt=interrupt, raised=raised)],
         capture_output=True, text=True, timeout=60)
     assert child.returncode == 0, child.stderr
     assert child.stdout == numpy_left + "\n"
