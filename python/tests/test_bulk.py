@@ -243,6 +243,7 @@ assert namescore.cdist(small, small).tolist() == [
 INTERRUPTED = """
 import random, signal, sys, threading, time
 import namescore
+signal.signal(signal.SIGINT, signal.default_int_handler)  # whatever the parent ignores
 rng = random.Random(1)
 texts = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz ") for _ in range(255))
          for _ in range(20000)]
@@ -290,6 +291,7 @@ def test_a_long_cdist_stops_on_a_signal(workers):
 IMPORT_INTERRUPTED = """
 import signal, sys, warnings
 import namescore
+signal.signal(signal.SIGINT, signal.default_int_handler)  # whatever the parent ignores
 
 class Interrupt:
     seen = 0
