@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -225,16 +226,100 @@ int32_t Score(py::object a, py::object b, py::object scan_limit,
                                 b_bytes.size(), limit, cutoff);
 }
 
-// numpy, which only cdist needs; ImportError saying so when it is missing.
-py::module_ Numpy() {
-  try {
-    return py::module_::import("numpy");
-  } catch (py::error_already_set& error) {
-    if (!error.matches(PyExc_ImportError)) throw;
-    py::raise_from(error, PyExc_ImportError,
-                   "namescore.cdist needs numpy, which cannot be imported");
-    throw py::error_already_set();
+// Removes package `package` and each of its submodules from sys.modules
+// (`modules`).
+void ForgetPackage(const py::dict& modules, std::string_view package) {
+  for (const py::handle name : py::list(modules)) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_Check(name.ptr())
+                           ? PyUnicode_AsUTF8AndSize(name.ptr(), &size)
+                           : nullptr;
+    if (text == nullptr) {
+      PyErr_Clear();
+      continue;
+    }
+    const std::string_view module(text, static_cast<size_t>(size));
+    if (module.substr(0, package.size()) == package &&
+        (module.size() == package.size() || module[package.size()] == '.') &&
+        PyDict_DelItem(modules.ptr(), name.ptr()) < 0) {
+      PyErr_Clear();
+    }
   }
+}
+
+// While it lives, on the main thread (the only one on which Python runs
+// signal handlers), SIGINT's Python handler is held back: a Ctrl-C only
+// marks it. Release() puts the handler back and, when a Ctrl-C came, runs
+// it, raising what it raises (KeyboardInterrupt).
+class HeldInterrupt {
+ public:
+  HeldInterrupt() {
+    try {
+      py::module_ signal = py::module_::import("signal");
+      py::object handler = signal.attr("getsignal")(SIGINT);
+      if (!PyCallable_Check(handler.ptr())) return;  // SIG_IGN, SIG_DFL
+      const std::shared_ptr<bool> arrived = arrived_;
+      signal.attr("signal")(
+          SIGINT, py::cpp_function([arrived](py::args) { *arrived = true; }));
+      signal_ = std::move(signal);
+      handler_ = std::move(handler);
+    } catch (py::error_already_set&) {
+      // Not the main thread (ValueError): no handler runs here anyway.
+    }
+  }
+  HeldInterrupt(const HeldInterrupt&) = delete;
+  HeldInterrupt& operator=(const HeldInterrupt&) = delete;
+  ~HeldInterrupt() { PutBack(); }
+
+  void Release() {
+    if (PutBack() && *arrived_) {
+      PyErr_SetInterrupt();
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+  }
+
+ private:
+  // Whether a handler was held back (and is now put back).
+  bool PutBack() noexcept {
+    if (!handler_) return false;
+    try {
+      signal_.attr("signal")(SIGINT, handler_);
+    } catch (py::error_already_set&) {
+      // Left as it is: nothing better can be done here.
+    }
+    handler_ = py::object();
+    return true;
+  }
+
+  std::shared_ptr<bool> arrived_ = std::make_shared<bool>(false);
+  py::object signal_;
+  py::object handler_;
+};
+
+// numpy, which only cdist needs; ImportError saying so when it is missing.
+// Its first import holds back Ctrl-C until it is done; should it fail all
+// the same (an exception of another signal's handler, which numpy may turn
+// into an ImportError), it leaves no part of numpy in sys.modules, so that
+// the next call imports it anew instead of finding it half made.
+py::module_ Numpy() {
+  const auto modules =
+      py::reinterpret_borrow<py::dict>(PyImport_GetModuleDict());
+  if (modules.contains("numpy")) return py::module_::import("numpy");
+  HeldInterrupt held;
+  py::module_ numpy;
+  try {
+    numpy = py::module_::import("numpy");
+  } catch (py::error_already_set& error) {
+    ForgetPackage(modules, "numpy");
+    if (error.matches(PyExc_ImportError)) {
+      py::raise_from(error, PyExc_ImportError,
+                     "namescore.cdist needs numpy, which cannot be imported");
+      throw py::error_already_set();
+    }
+    throw;
+  }
+  held.Release();
+  return numpy;
 }
 
 // The scores of every reference against every name, as a numpy array of
@@ -242,11 +327,12 @@ py::module_ Numpy() {
 py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
                  py::handle score_cutoff, py::handle workers,
                  const std::string& encoding) {
+  // First: an interrupt is taken only once numpy is there (or undone).
+  const py::module_ numpy = Numpy();
   const int32_t limit = ScanLimit(scan_limit);
   const int32_t cutoff = ScoreCutoff(score_cutoff);
   const unsigned threads = Workers(workers);
   const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
-  const py::module_ numpy = Numpy();
   NameBlocks rows(*encoder, references, "references", false);
   NameBlocks columns(*encoder, names, "names", false);
   rows.Next(SIZE_MAX);

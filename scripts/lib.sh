@@ -20,8 +20,14 @@ ensure_packages() {
     --no-install-recommends "${missing[@]}"
 }
 
+# What every build of the tree needs: CMake, the compiler, GoogleTest and
+# Google Benchmark. Each script lists what it installs in an array named
+# packages at its top, which doc/testing.md shows (scripts/test-installs
+# checks that they agree).
+build_packages=(cmake g++ make libgtest-dev libbenchmark-dev)
+
 ensure_build_packages() {
-  ensure_packages cmake g++ make libgtest-dev libbenchmark-dev
+  ensure_packages "${build_packages[@]}"
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }

@@ -229,23 +229,48 @@ def test_the_module_imports_without_numpy(tmp_path):
                    env=dict(os.environ, PYTHONPATH=path))
 
 
+# What every child below checks last: after the interrupt, cdist works and
+# gives the right matrix.
+CDIST_STILL_WORKS = """
+small = ["Ivan Petrov", "ivan petrof", "Petrov Ivan", "x"]
+assert namescore.cdist(small, small).tolist() == [
+    [namescore.score(a, b) for b in small] for a in small]
+"""
+
 # A cdist that would take minutes on one or two threads (long random texts
-# score slowly), stopped by SIGINT sent to the main thread from a timer
-# thread: it must end in KeyboardInterrupt, and the interpreter carry on.
+# score slowly), stopped by SIGINT sent to the main thread once the call is
+# in its work: its names are all read (the generator is spent) and the main
+# thread is out of Python code, in the call. It must end in
+# KeyboardInterrupt, and the interpreter carry on.
 INTERRUPTED = """
-import random, signal, sys, threading
+import random, signal, sys, threading, time
 import namescore
+signal.signal(signal.SIGINT, signal.default_int_handler)  # whatever the parent ignores
 rng = random.Random(1)
 texts = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz ") for _ in range(255))
          for _ in range(20000)]
 main = threading.main_thread().ident
-threading.Timer(0.2, signal.pthread_kill, (main, signal.SIGINT)).start()
+names_read = threading.Event()
+
+def names():
+    yield from texts
+    names_read.set()
+
+def call():
+    namescore.cdist(texts[:1000], names(), workers={workers})
+
+def interrupt_the_work():
+    names_read.wait()
+    while sys._current_frames()[main].f_code is not call.__code__:
+        time.sleep(0.001)
+    signal.pthread_kill(main, signal.SIGINT)
+
+threading.Thread(target=interrupt_the_work, daemon=True).start()
 try:
-    namescore.cdist(texts[:1000], texts, workers={workers})
+    call()
 except KeyboardInterrupt:
     print("interrupted")
-assert namescore.cdist(["ab"], ["ab"]).tolist() == [[40]]
-"""
+""" + CDIST_STILL_WORKS
 
 
 @pytest.mark.parametrize("workers", [1, 2])
@@ -257,3 +282,54 @@ def test_a_long_cdist_stops_on_a_signal(workers):
                            capture_output=True, text=True, timeout=60)
     assert child.returncode == 0, child.stderr
     assert child.stdout == "interrupted\n"
+
+
+# The first cdist's import of numpy meets, as it reaches its {at}th
+# submodule, SIGINT (Ctrl-C: held back until numpy is whole, then raised),
+# or a KeyboardInterrupt raised there (as another signal's handler may), or
+# an ImportError (as numpy makes of an exception in its extension's import):
+# the import is undone. Either way the call ends in the exception, and the
+# next one works.
+IMPORT_INTERRUPTED = """
+import signal, sys, warnings
+import namescore
+signal.signal(signal.SIGINT, signal.default_int_handler)  # whatever the parent ignores
+
+class Interrupt:
+    seen = 0
+    def find_spec(self, name, path=None, target=None):
+        if name.startswith("numpy."):
+            Interrupt.seen += 1
+            if Interrupt.seen == {at}:
+                sys.meta_path.remove(self)
+                {interrupt}
+        return None
+
+sys.meta_path.insert(0, Interrupt())
+try:
+    namescore.cdist(["a"], ["a"])
+except {raised}:
+    pass
+else:
+    raise AssertionError("no {raised}")
+numpy_modules = [name for name in sys.modules if name.split(".")[0] == "numpy"]
+print(bool(numpy_modules), "numpy" in sys.modules and
+      hasattr(sys.modules["numpy"], "ndarray"))
+# The import undone, numpy warns that it is imported a second time.
+warnings.simplefilter("ignore")
+""" + CDIST_STILL_WORKS
+
+
+@pytest.mark.parametrize("interrupt, raised, numpy_left", [
+    ("signal.raise_signal(signal.SIGINT)", "KeyboardInterrupt", "True True"),
+    ("raise KeyboardInterrupt", "KeyboardInterrupt", "False False"),
+    ("raise ImportError('halfway')", "ImportError", "False False")])
+@pytest.mark.parametrize("at", [1, 20])
+def test_an_interrupt_in_the_import_of_numpy_leaves_it_whole_or_gone(
+        interrupt, raised, numpy_left, at):
+    child = subprocess.run(
+        [sys.executable, "-c", IMPORT_INTERRUPTED.format(
+            at=at, interrupt=interrupt, raised=raised)],
+        capture_output=True, text=True, timeout=60)
+    assert child.returncode == 0, child.stderr
+    assert child.stdout == numpy_left + "\n"
