@@ -130,6 +130,27 @@ void CheckExtract(const namescore_scorer* scorer, const Texts& names,
   }
 }
 
+void CheckPreparedExtract(const namescore_scorer* scorer,
+                          const namescore_names* names,
+                          const std::vector<int32_t>& scores, int32_t cutoff,
+                          size_t limit) {
+  std::vector<namescore_match> matches(limit);
+  size_t found = 0;
+  if (namescore_scorer_extract_names(scorer, names, cutoff, limit, 1, nullptr,
+                                     nullptr, matches.data(),
+                                     &found) != NAMESCORE_OK) {
+    Fail("extract on a prepared list failed");
+  }
+  const std::vector<namescore_match> best = BestOf(scores, cutoff, limit);
+  if (found != best.size()) Fail("prepared extract found another number");
+  for (size_t i = 0; i < found; ++i) {
+    if (matches[i].index != best[i].index ||
+        matches[i].score != best[i].score) {
+      Fail("extract on a prepared list differs from the plain scores");
+    }
+  }
+}
+
 unsigned Cores() {
 #ifdef __linux__
   cpu_set_t cores;
@@ -215,6 +236,41 @@ int main(int argc, char** argv) {
           extract(0, 5));
   Compare("extract(10, cutoff 0) vs score_many", rounds, items, score_many,
           extract(0, 10));
+
+  // The same search on a list prepared once.
+  namescore_names* prepared = nullptr;
+  if (namescore_names_new(names.bytes.data(), names.lengths.data(),
+                          names.size(), 1, nullptr, nullptr,
+                          &prepared) != NAMESCORE_OK) {
+    Fail("no prepared list");
+  }
+  CheckPreparedExtract(scorer, prepared, scores, 80, 10);
+  CheckPreparedExtract(scorer, prepared, scores, 80, 1000);
+  CheckPreparedExtract(scorer, prepared, scores, 0, 10);
+  auto prepared_extract = [&](int32_t cutoff, size_t limit) {
+    return [&, cutoff, limit] {
+      namescore_scorer_extract_names(scorer, prepared, cutoff, limit, 1,
+                                     nullptr, nullptr, matches.data(), &found);
+    };
+  };
+  auto prepare = [&] {
+    namescore_names* list = nullptr;
+    if (namescore_names_new(names.bytes.data(), names.lengths.data(),
+                            names.size(), 1, nullptr, nullptr,
+                            &list) != NAMESCORE_OK) {
+      Fail("no prepared list");
+    }
+    namescore_names_free(list);
+  };
+  Compare("prepared: extract(10, 80) vs 1.1 extract", rounds, items,
+          extract(80, 10), prepared_extract(80, 10));
+  Compare("prepared: extract(10, 80) vs score_many", rounds, items, score_many,
+          prepared_extract(80, 10));
+  Compare("prepared: extract(1000, 80) vs 1.1 extract", rounds, items,
+          extract(80, 1000), prepared_extract(80, 1000));
+  Compare("prepared: making the list vs score_many", rounds, items, prepare,
+          score_many);
+  namescore_names_free(prepared);
   namescore_scorer_free(scorer);
 
   if (matrix_references > 0 && matrix_names > 0) {
@@ -241,6 +297,46 @@ int main(int argc, char** argv) {
                   references.size(), columns.size(), threads);
     Compare(what, rounds, static_cast<double>(one.size()), cdist(1, one),
             cdist(threads, many));
+
+    // One thread, cutoff 80, on prepared lists against the plain ones.
+    namescore_names* prepared_references = nullptr;
+    namescore_names* prepared_columns = nullptr;
+    if (namescore_names_new(references.bytes.data(), references.lengths.data(),
+                            references.size(), 1, nullptr, nullptr,
+                            &prepared_references) != NAMESCORE_OK ||
+        namescore_names_new(columns.bytes.data(), columns.lengths.data(),
+                            columns.size(), 1, nullptr, nullptr,
+                            &prepared_columns) != NAMESCORE_OK) {
+      Fail("no prepared list");
+    }
+    auto plain_at = [&](int32_t cutoff, std::vector<uint8_t>& out) {
+      return [&, cutoff] {
+        if (namescore_cdist(references.bytes.data(), references.lengths.data(),
+                            references.size(), columns.bytes.data(),
+                            columns.lengths.data(), columns.size(), 255, cutoff,
+                            1, nullptr, nullptr, out.data()) != NAMESCORE_OK) {
+          Fail("cdist failed");
+        }
+      };
+    };
+    auto prepared_at_80 = [&] {
+      if (namescore_cdist_names(prepared_references, prepared_columns, 255, 80,
+                                1, nullptr, nullptr,
+                                many.data()) != NAMESCORE_OK) {
+        Fail("cdist on prepared lists failed");
+      }
+    };
+    plain_at(80, one)();
+    prepared_at_80();
+    if (one != many) Fail("cdist on prepared lists differs");
+    std::snprintf(what, sizeof(what), "prepared: matrix at 80 vs 1.1 at 80");
+    Compare(what, rounds, static_cast<double>(one.size()), plain_at(80, one),
+            prepared_at_80);
+    std::snprintf(what, sizeof(what), "prepared: matrix at 80 vs 1.1 at 0");
+    Compare(what, rounds, static_cast<double>(one.size()), plain_at(0, one),
+            prepared_at_80);
+    namescore_names_free(prepared_references);
+    namescore_names_free(prepared_columns);
   }
   return 0;
 }

@@ -16,6 +16,14 @@ namespace namescore::matching {
 namespace {
 
 constexpr std::size_t kPairsPerBlock = 4 * kNamesPerBlock;
+// Against prepared names most pairs cost a few popcounts, and preparing the
+// reference costs more than a short row: longer rows.
+constexpr std::size_t kPreparedPairsPerBlock = 64 * kNamesPerBlock;
+
+constexpr std::size_t PairsPerBlock(const NameList&) { return kPairsPerBlock; }
+constexpr std::size_t PairsPerBlock(const PreparedNames&) {
+  return kPreparedPairsPerBlock;
+}
 
 struct alignas(64) RowScorer {
   std::optional<CutoffScorer> scorer;
@@ -67,8 +75,9 @@ Status MatrixOf(const References& references, const Names& names,
   const std::size_t reference_count = CountOf(references);
   const std::size_t name_count = CountOf(names);
   if (reference_count == 0 || name_count == 0) return Status::kOk;
-  const std::size_t columns = std::min(name_count, kPairsPerBlock);
-  const std::size_t rows = std::max<std::size_t>(1, kPairsPerBlock / columns);
+  const std::size_t pairs = PairsPerBlock(names);
+  const std::size_t columns = std::min(name_count, pairs);
+  const std::size_t rows = std::max<std::size_t>(1, pairs / columns);
   const std::size_t column_blocks = BlocksOf(name_count, columns);
   const std::size_t blocks = BlocksOf(reference_count, rows) * column_blocks;
   const unsigned threads = ThreadCount(run.threads, blocks);
