@@ -306,11 +306,15 @@ void ExpectFailureWritesNothing(Status status, const BulkRun& run,
       status);
   EXPECT_EQ(found, 0u);
   EXPECT_EQ(matches[0].score, -1);
+  // Enough rows for several blocks of long rows.
+  const Names many_references(GeneratedNames(40, 6));
+  std::vector<uint8_t> long_matrix(40 * names.texts.size(), 222);
   make_fail();
-  EXPECT_EQ(Matrix(references.List(), *list, 255, 80, run, matrix.data()),
+  EXPECT_EQ(Matrix(many_references.List(), *list, 255, 80, run,
+                   long_matrix.data()),
             status);
-  EXPECT_EQ(std::count(matrix.begin(), matrix.end(), 222),
-            static_cast<long>(matrix.size()));
+  EXPECT_EQ(std::count(long_matrix.begin(), long_matrix.end(), 222),
+            static_cast<long>(long_matrix.size()));
   std::unique_ptr<PreparedNames> made;
   make_fail();
   EXPECT_EQ(PreparedNames::Make(names.List(), run, &made), status);
