@@ -310,9 +310,9 @@ void ExpectFailureWritesNothing(Status status, const BulkRun& run,
   const Names many_references(GeneratedNames(40, 6));
   std::vector<uint8_t> long_matrix(40 * names.texts.size(), 222);
   make_fail();
-  EXPECT_EQ(Matrix(many_references.List(), *list, 255, 80, run,
-                   long_matrix.data()),
-            status);
+  EXPECT_EQ(
+      Matrix(many_references.List(), *list, 255, 80, run, long_matrix.data()),
+      status);
   EXPECT_EQ(std::count(long_matrix.begin(), long_matrix.end(), 222),
             static_cast<long>(long_matrix.size()));
   std::unique_ptr<PreparedNames> made;

@@ -187,7 +187,9 @@ Status Extract(const CutoffScorer& scorer, const PreparedNames& names,
     const std::size_t passed = filter.Scan(names, first, end - first, needed);
     const uint16_t* candidates = filter.candidates();
     for (std::size_t k = 0; k < passed; ++k) {
-      if (k + 4 < passed) names.Prefetch(first + candidates[k + 4]);
+      if (k + kCandidatesAhead < passed) {
+        names.Prefetch(first + candidates[k + kCandidatesAhead]);
+      }
       const std::size_t i = first + candidates[k];
       const int32_t now = offers.Needed();
       if (now > 100) return;

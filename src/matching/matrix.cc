@@ -60,7 +60,9 @@ void ScoreColumns(const PreparedNames& names, std::size_t first,
     const std::size_t found = mine.filter.Scan(names, stretch, count, cutoff);
     const uint16_t* candidates = mine.filter.candidates();
     for (std::size_t k = 0; k < found; ++k) {
-      if (k + 4 < found) names.Prefetch(stretch + candidates[k + 4]);
+      if (k + kCandidatesAhead < found) {
+        names.Prefetch(stretch + candidates[k + kCandidatesAhead]);
+      }
       const std::size_t n = stretch + candidates[k];
       row[n] = static_cast<uint8_t>(
           scorer.ScoreTrimmedAtLeast(names.Trimmed(n), cutoff, mine.bound));

@@ -52,7 +52,9 @@ Status ScoreMany(const CutoffScorer& scorer, const PreparedNames& names,
     const uint16_t* candidates = filter.candidates();
     LoopBound bound;
     for (std::size_t k = 0; k < found; ++k) {
-      if (k + 4 < found) names.Prefetch(first + candidates[k + 4]);
+      if (k + kCandidatesAhead < found) {
+        names.Prefetch(first + candidates[k + kCandidatesAhead]);
+      }
       const std::size_t i = first + candidates[k];
       scores[i] = scorer.ScoreTrimmedAtLeast(names.Trimmed(i), cutoff, bound);
     }

@@ -16,6 +16,10 @@
 
 namespace namescore::matching {
 
+// How many candidates ahead a loop over them fetches a name's bytes: they
+// lie far apart, so each is a fetch from memory.
+constexpr std::size_t kCandidatesAhead = 16;
+
 // For one reference and one thread: keeps the fewest shared bytes per cut
 // length for the last needed score, and the stretch's bounds. About 4 KiB.
 class SummaryFilter {
