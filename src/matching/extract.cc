@@ -23,10 +23,6 @@ bool Better(const Match& a, const Match& b) {
   return a.score > b.score || (a.score == b.score && a.index < b.index);
 }
 
-// How many names ahead a loop fetches a name's bytes: the bound takes too
-// little time for the memory to keep up with it unasked.
-constexpr std::size_t kPrefetchDistance = 16;
-
 struct alignas(64) ThreadBest {
   Match* heap;
   std::size_t capacity;
@@ -187,8 +183,8 @@ Status Extract(const CutoffScorer& scorer, const PreparedNames& names,
     const std::size_t passed = filter.Scan(names, first, end - first, needed);
     const uint16_t* candidates = filter.candidates();
     for (std::size_t k = 0; k < passed; ++k) {
-      if (k + kCandidatesAhead < passed) {
-        names.Prefetch(first + candidates[k + kCandidatesAhead]);
+      if (k + kPrefetchDistance < passed) {
+        names.Prefetch(first + candidates[k + kPrefetchDistance]);
       }
       const std::size_t i = first + candidates[k];
       const int32_t now = offers.Needed();

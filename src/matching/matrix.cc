@@ -39,6 +39,7 @@ std::size_t CountOf(const PreparedNames& names) { return names.count(); }
 void ScoreColumns(const NameList& names, std::size_t first, std::size_t end,
                   int32_t cutoff, RowScorer& mine, uint8_t* row) {
   for (std::size_t n = first; n < end; ++n) {
+    names.Prefetch(n + kPrefetchDistance);
     row[n] = static_cast<uint8_t>(
         mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound));
   }
@@ -60,8 +61,8 @@ void ScoreColumns(const PreparedNames& names, std::size_t first,
     const std::size_t found = mine.filter.Scan(names, stretch, count, cutoff);
     const uint16_t* candidates = mine.filter.candidates();
     for (std::size_t k = 0; k < found; ++k) {
-      if (k + kCandidatesAhead < found) {
-        names.Prefetch(stretch + candidates[k + kCandidatesAhead]);
+      if (k + kPrefetchDistance < found) {
+        names.Prefetch(stretch + candidates[k + kPrefetchDistance]);
       }
       const std::size_t n = stretch + candidates[k];
       row[n] = static_cast<uint8_t>(

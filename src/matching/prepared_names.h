@@ -50,8 +50,9 @@ class PreparedNames {
     return SummaryWords{once_.get(), twice_.get(), thrice_.get()};
   }
 
-  // Name i's bytes to be fetched soon; i may be past the end.
-  void Prefetch(std::size_t i) const {
+  // Name i's bytes to be fetched soon; i may be past the end. Always
+  // inlined, as NameList::Prefetch.
+  __attribute__((always_inline)) void Prefetch(std::size_t i) const {
     if (i < count_) __builtin_prefetch(bytes_.get() + Start(i));
   }
 

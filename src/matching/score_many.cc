@@ -16,6 +16,7 @@ Status ScoreMany(const CutoffScorer& scorer, const NameList& names,
     const std::size_t end = std::min(names.count, (block + 1) * kNamesPerBlock);
     LoopBound bound;
     for (std::size_t i = block * kNamesPerBlock; i < end; ++i) {
+      names.Prefetch(i + kPrefetchDistance);
       scores[i] = scorer.ScoreCutoff(names[i], cutoff, bound);
     }
   };
@@ -52,8 +53,8 @@ Status ScoreMany(const CutoffScorer& scorer, const PreparedNames& names,
     const uint16_t* candidates = filter.candidates();
     LoopBound bound;
     for (std::size_t k = 0; k < found; ++k) {
-      if (k + kCandidatesAhead < found) {
-        names.Prefetch(first + candidates[k + kCandidatesAhead]);
+      if (k + kPrefetchDistance < found) {
+        names.Prefetch(first + candidates[k + kPrefetchDistance]);
       }
       const std::size_t i = first + candidates[k];
       scores[i] = scorer.ScoreTrimmedAtLeast(names.Trimmed(i), cutoff, bound);
