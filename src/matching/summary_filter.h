@@ -4,8 +4,11 @@
 // One reference's scan of a PreparedNames: which names of a stretch may
 // reach a needed score by their class bound (class_summary.h) and the
 // byte count's bound (score_bound.h); every other name scores below it.
-// The survivors still go through CutoffScorer::ScoreTrimmedAtLeast, which
-// decides exactly.
+// Why: the class bound is at least the shared count S, and the byte
+// count's bound never decreases as S grows, so a class bound below the
+// fewest S with which that bound reaches the needed score leaves the score
+// below it. The survivors still go through
+// CutoffScorer::ScoreTrimmedAtLeast, which decides exactly.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +18,6 @@
 #include "matching/prepared_names.h"
 
 namespace namescore::matching {
-
-// How many candidates ahead a loop over them fetches a name's bytes: they
-// lie far apart, so each is a fetch from memory.
-constexpr std::size_t kCandidatesAhead = 16;
 
 // For one reference and one thread: keeps the fewest shared bytes per cut
 // length for the last needed score, and the stretch's bounds. About 4 KiB.
