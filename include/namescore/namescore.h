@@ -44,7 +44,14 @@
  * minor version only
  * adds functions. <namescore/version.h>, included here, gives the header's
  * version as macros (NAMESCORE_VERSION_MAJOR, _MINOR, _PATCH, _STRING and
- * NAMESCORE_VERSION_NUMBER, major * 10000 + minor * 100 + patch). */
+ * NAMESCORE_VERSION_NUMBER, major * 10000 + minor * 100 + patch).
+ *
+ * Windows: the functions are those of namescore.dll (declared
+ * __declspec(dllimport)); define NAMESCORE_STATIC before including this
+ * header to link the static library libnamescore.a instead. Every function,
+ * and the interrupt callback, uses the C calling convention, __cdecl, which
+ * 32-bit x86 code must call it with. Names are bytes, as elsewhere:
+ * Windows-1251 text for the Cyrillic case. */
 #ifndef NAMESCORE_NAMESCORE_H_
 #define NAMESCORE_NAMESCORE_H_
 
@@ -52,14 +59,31 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* NAMESCORE_API and NAMESCORE_CALL mark every function: empty but on
+ * Windows. NAMESCORE_BUILDING_LIBRARY is the library's own build. */
+#if defined(_WIN32)
+#if defined(NAMESCORE_STATIC) || defined(NAMESCORE_BUILDING_LIBRARY)
+#define NAMESCORE_API
+#else
+#define NAMESCORE_API __declspec(dllimport)
+#endif
+#define NAMESCORE_CALL __cdecl
+#else
+#define NAMESCORE_API
+#define NAMESCORE_CALL
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The score of text `a` (the reference) and text `b`, scanning chunks from
  * within the first `scan_limit` bytes of the longer text. */
-int32_t namescore_score(const char* a, size_t a_len, const char* b,
-                        size_t b_len, int32_t scan_limit);
+NAMESCORE_API int32_t NAMESCORE_CALL namescore_score(const char* a,
+                                                     size_t a_len,
+                                                     const char* b,
+                                                     size_t b_len,
+                                                     int32_t scan_limit);
 
 /* A reference prepared once for scoring many names; opaque. */
 typedef struct namescore_scorer namescore_scorer;
@@ -67,34 +91,34 @@ typedef struct namescore_scorer namescore_scorer;
 /* A scorer for `reference` (copied: the caller's bytes may change or go
  * right after the call) and `scan_limit`, or NULL when memory is exhausted.
  * Free it with namescore_scorer_free. */
-namescore_scorer* namescore_scorer_new(const char* reference, size_t len,
-                                       int32_t scan_limit);
+NAMESCORE_API namescore_scorer* NAMESCORE_CALL
+namescore_scorer_new(const char* reference, size_t len, int32_t scan_limit);
 
 /* Exactly namescore_score(reference, len, name, name_len, scan_limit) for
  * the scorer's reference and scan limit; allocates nothing. */
-int32_t namescore_scorer_score(const namescore_scorer* scorer, const char* name,
-                               size_t len);
+NAMESCORE_API int32_t NAMESCORE_CALL namescore_scorer_score(
+    const namescore_scorer* scorer, const char* name, size_t len);
 
 /* scores[i] = namescore_scorer_score(scorer, names[i], lens[i]) for every i
  * below `count`; allocates nothing. */
-void namescore_scorer_score_many(const namescore_scorer* scorer,
-                                 const char* const* names, const size_t* lens,
-                                 size_t count, int32_t* scores);
+NAMESCORE_API void NAMESCORE_CALL namescore_scorer_score_many(
+    const namescore_scorer* scorer, const char* const* names,
+    const size_t* lens, size_t count, int32_t* scores);
 
 /* Since 1.1. The score of `name` when it is at least `score_cutoff`, else 0:
  * exactly namescore_scorer_score thresholded, but decided without the full
  * score wherever a cheap bound shows it cannot reach the cutoff. A cutoff of
  * 0 or less gives the plain score, one above 100 always 0. Allocates
  * nothing. */
-int32_t namescore_scorer_score_cutoff(const namescore_scorer* scorer,
-                                      const char* name, size_t len,
-                                      int32_t score_cutoff);
+NAMESCORE_API int32_t NAMESCORE_CALL
+namescore_scorer_score_cutoff(const namescore_scorer* scorer, const char* name,
+                              size_t len, int32_t score_cutoff);
 
 /* Since 1.1. namescore_score(a, a_len, b, b_len, scan_limit) when it is at
  * least `score_cutoff`, else 0, as namescore_scorer_score_cutoff. */
-int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
-                               size_t b_len, int32_t scan_limit,
-                               int32_t score_cutoff);
+NAMESCORE_API int32_t NAMESCORE_CALL
+namescore_score_cutoff(const char* a, size_t a_len, const char* b, size_t b_len,
+                       int32_t scan_limit, int32_t score_cutoff);
 
 /* Since 1.1: the results of the bulk calls. On any result but NAMESCORE_OK
  * the outputs hold nothing to rely on; after NAMESCORE_ERROR_MEMORY and
@@ -111,7 +135,7 @@ int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
  * bulk call (often enough that a long call stops within a fraction of a
  * second; at least once when there is any work); a non-zero return stops the
  * call, which then returns NAMESCORE_INTERRUPTED. May be NULL: never stop. */
-typedef int (*namescore_interrupt)(void* context);
+typedef int(NAMESCORE_CALL* namescore_interrupt)(void* context);
 
 /* Since 1.1. One match of namescore_scorer_extract. */
 typedef struct namescore_match {
@@ -123,12 +147,10 @@ typedef struct namescore_match {
  * lens[i], score_cutoff) for every i below `count`, on `threads` threads
  * (0: every core the process may use); the same scores for every thread
  * count. `context` is passed to `interrupt` and to nothing else. */
-int namescore_scorer_score_many_cutoff(const namescore_scorer* scorer,
-                                       const char* const* names,
-                                       const size_t* lens, size_t count,
-                                       int32_t score_cutoff, unsigned threads,
-                                       namescore_interrupt interrupt,
-                                       void* context, int32_t* scores);
+NAMESCORE_API int NAMESCORE_CALL namescore_scorer_score_many_cutoff(
+    const namescore_scorer* scorer, const char* const* names,
+    const size_t* lens, size_t count, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, int32_t* scores);
 
 /* Since 1.1. The best `limit` names of the array: those whose score
  * (namescore_scorer_score) is at least `score_cutoff` (a cutoff of 0 or less:
@@ -138,12 +160,11 @@ int namescore_scorer_score_many_cutoff(const namescore_scorer* scorer,
  * `limit` and `count`. Threads and interrupt as for
  * namescore_scorer_score_many_cutoff; the same matches for every thread
  * count. On an error *found is 0. */
-int namescore_scorer_extract(const namescore_scorer* scorer,
-                             const char* const* names, const size_t* lens,
-                             size_t count, int32_t score_cutoff, size_t limit,
-                             unsigned threads, namescore_interrupt interrupt,
-                             void* context, namescore_match* matches,
-                             size_t* found);
+NAMESCORE_API int NAMESCORE_CALL namescore_scorer_extract(
+    const namescore_scorer* scorer, const char* const* names,
+    const size_t* lens, size_t count, int32_t score_cutoff, size_t limit,
+    unsigned threads, namescore_interrupt interrupt, void* context,
+    namescore_match* matches, size_t* found);
 
 /* Since 1.1. The matrix of every reference against every name, row-major,
  * one byte a score: scores[r * name_count + n] =
@@ -152,12 +173,12 @@ int namescore_scorer_extract(const namescore_scorer* scorer,
  * and n below name_count; `scores` has room for reference_count * name_count
  * bytes. Threads and interrupt as for namescore_scorer_score_many_cutoff;
  * the same scores for every thread count. */
-int namescore_cdist(const char* const* references, const size_t* reference_lens,
-                    size_t reference_count, const char* const* names,
-                    const size_t* name_lens, size_t name_count,
-                    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
-                    namescore_interrupt interrupt, void* context,
-                    uint8_t* scores);
+NAMESCORE_API int NAMESCORE_CALL
+namescore_cdist(const char* const* references, const size_t* reference_lens,
+                size_t reference_count, const char* const* names,
+                const size_t* name_lens, size_t name_count, int32_t scan_limit,
+                int32_t score_cutoff, unsigned threads,
+                namescore_interrupt interrupt, void* context, uint8_t* scores);
 
 /* Since 1.2. A list of names prepared once for many searches; opaque. It
  * holds a copy of each name and, per name, what decides without reading the
@@ -172,55 +193,54 @@ typedef struct namescore_names namescore_names;
  * with namescore_names_free; or NAMESCORE_ERROR_MEMORY,
  * NAMESCORE_ERROR_THREADS or NAMESCORE_INTERRUPTED (the interrupt as for
  * the bulk calls) and *list untouched. */
-int namescore_names_new(const char* const* names, const size_t* lens,
-                        size_t count, unsigned threads,
-                        namescore_interrupt interrupt, void* context,
-                        namescore_names** list);
+NAMESCORE_API int NAMESCORE_CALL
+namescore_names_new(const char* const* names, const size_t* lens, size_t count,
+                    unsigned threads, namescore_interrupt interrupt,
+                    void* context, namescore_names** list);
 
 /* Since 1.2. How many names the list holds. */
-size_t namescore_names_count(const namescore_names* list);
+NAMESCORE_API size_t NAMESCORE_CALL
+namescore_names_count(const namescore_names* list);
 
 /* Since 1.2. Name `index` (below the count) exactly as it was given: its
  * bytes, never NULL, valid until the list is freed, and *len its length. */
-const char* namescore_names_get(const namescore_names* list, size_t index,
-                                size_t* len);
+NAMESCORE_API const char* NAMESCORE_CALL
+namescore_names_get(const namescore_names* list, size_t index, size_t* len);
 
 /* Since 1.2. Frees a list made by namescore_names_new; NULL is ignored. */
-void namescore_names_free(namescore_names* list);
+NAMESCORE_API void NAMESCORE_CALL namescore_names_free(namescore_names* list);
 
 /* Since 1.2. namescore_scorer_score_many_cutoff over the names of a list:
  * the same scores, in the list's order, `scores` with room for its count.
  * Most names are passed over without being read. */
-int namescore_scorer_score_many_names(const namescore_scorer* scorer,
-                                      const namescore_names* names,
-                                      int32_t score_cutoff, unsigned threads,
-                                      namescore_interrupt interrupt,
-                                      void* context, int32_t* scores);
+NAMESCORE_API int NAMESCORE_CALL namescore_scorer_score_many_names(
+    const namescore_scorer* scorer, const namescore_names* names,
+    int32_t score_cutoff, unsigned threads, namescore_interrupt interrupt,
+    void* context, int32_t* scores);
 
 /* Since 1.2. namescore_scorer_extract over the names of a list: the same
  * matches, their indices those of the list; `matches` has room for the
  * smaller of `limit` and the list's count. */
-int namescore_scorer_extract_names(const namescore_scorer* scorer,
-                                   const namescore_names* names,
-                                   int32_t score_cutoff, size_t limit,
-                                   unsigned threads,
-                                   namescore_interrupt interrupt, void* context,
-                                   namescore_match* matches, size_t* found);
+NAMESCORE_API int NAMESCORE_CALL namescore_scorer_extract_names(
+    const namescore_scorer* scorer, const namescore_names* names,
+    int32_t score_cutoff, size_t limit, unsigned threads,
+    namescore_interrupt interrupt, void* context, namescore_match* matches,
+    size_t* found);
 
 /* Since 1.2. namescore_cdist of every name of `references` against every
  * name of `names`, both lists: the same matrix, row-major, `scores` with
  * room for the product of their counts. */
-int namescore_cdist_names(const namescore_names* references,
-                          const namescore_names* names, int32_t scan_limit,
-                          int32_t score_cutoff, unsigned threads,
-                          namescore_interrupt interrupt, void* context,
-                          uint8_t* scores);
+NAMESCORE_API int NAMESCORE_CALL namescore_cdist_names(
+    const namescore_names* references, const namescore_names* names,
+    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, uint8_t* scores);
 
 /* Frees a scorer made by namescore_scorer_new; NULL is ignored. */
-void namescore_scorer_free(namescore_scorer* scorer);
+NAMESCORE_API void NAMESCORE_CALL
+namescore_scorer_free(namescore_scorer* scorer);
 
 /* The library's version, "major.minor.patch"; a static string. */
-const char* namescore_version(void);
+NAMESCORE_API const char* NAMESCORE_CALL namescore_version(void);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/env.h"
+#include "platform/processor_features.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -59,7 +59,7 @@ __attribute__((target("avx2,popcnt"))) void ClassBoundsAvx2(
         _mm256_sad_epu8(BitsPerByte(_mm256_and_si256(thrice, r4)), zero), w);
     const __m256i sums = _mm256_min_epu32(
         _mm256_add_epi64(_mm256_sad_epu8(bits, zero), fourth), most);
-    alignas(32) uint64_t lanes[4];
+    uint64_t lanes[4];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sums);
     for (int lane = 0; lane < 4; ++lane) {
       bounds[k + lane] = static_cast<uint8_t>(lanes[lane]);

@@ -79,10 +79,6 @@ class Env {
 // /dev/null for a closed standard descriptor).
 std::unique_ptr<Env> CreatePlatformEnv(int argc, char** argv);
 
-// Whether the processor and the operating system let this process run AVX2
-// instructions (the operating system saving the wide registers included).
-bool ProcessorHasAvx2();
-
 }  // namespace namescore
 
 #endif  // NAMESCORE_PLATFORM_ENV_H_

@@ -1,4 +1,4 @@
-#include "platform/env.h"
+#include "platform/processor_features.h"
 
 namespace namescore {
 

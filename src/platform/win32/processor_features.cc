@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/env.h"
+#include "platform/processor_features.h"
 
 namespace namescore {
 
