@@ -64,10 +64,9 @@ class PreparedNames {
 
   // Where name i begins in bytes_ (the end of the bytes for i = count).
   std::size_t Start(std::size_t i) const {
-    return wide_starts_ != nullptr
-               ? wide_starts_[i]
-               : static_cast<std::size_t>(group_starts_[i / kGroup]) +
-                     starts_[i];
+    return static_cast<std::size_t>(
+        wide_starts_ != nullptr ? wide_starts_[i]
+                                : group_starts_[i / kGroup] + starts_[i]);
   }
 
   static constexpr std::size_t kGroup = 256;
