@@ -35,6 +35,7 @@ using namescore::python::Arena;
 using namescore::python::Encoder;
 using namescore::python::Limit;
 using namescore::python::NameBlocks;
+using namescore::python::PollSignals;
 using namescore::python::PreparedItem;
 using namescore::python::PreparedList;
 using namescore::python::RunWithoutGil;
@@ -85,10 +86,12 @@ struct ScorerFree {
   }
 };
 
-// Scores as a list of int.
+// Scores as a list of int, polled for signals as the names were: a list
+// of millions takes a while.
 py::list ScoreList(const std::vector<int32_t>& scores) {
   py::list result(scores.size());
   for (size_t i = 0; i < scores.size(); ++i) {
+    if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
     PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
                     PyLong_FromLong(scores[i]));
   }
@@ -119,8 +122,9 @@ class Scorer {
   }
 
   // Every name is checked before the first is scored, so that a bad name
-  // raises before any work; then the names are scored without the GIL, on
-  // one thread a block at a time, each right after it is converted.
+  // raises before any work; then the names are scored without the GIL, a
+  // block at a time (a chunk on more threads), each right after it is
+  // converted.
   py::list ScoreMany(py::handle names, py::handle score_cutoff,
                      py::handle workers) const {
     const int32_t cutoff = ScoreCutoff(score_cutoff);
@@ -137,7 +141,7 @@ class Scorer {
     }
     NameBlocks blocks(encoder_, names, "names", false);
     scores.reserve(blocks.size());
-    while (blocks.Next(threads == 1 ? kBlock : SIZE_MAX)) {
+    while (blocks.Next(NameBlocks::ScoredAtATime(threads))) {
       const size_t done = scores.size();
       scores.resize(done + blocks.count());
       RunWithoutGil([&] {
@@ -150,9 +154,10 @@ class Scorer {
   }
 
   // The best `limit` names as (name as given, score, index), best first.
-  // On one thread, for a limit of at most a block, a block at a time as
+  // For a limit of at most a chunk, a block (or chunk) at a time as
   // score_many, each block's best merged into those so far; once `limit`
-  // are held, a later name must beat the worst of them.
+  // are held, a later name must beat the worst of them. A larger limit
+  // converts every name first, which spares merging so many.
   py::list Extract(py::handle names, py::handle limit, py::handle score_cutoff,
                    py::handle workers) const {
     struct Match {
@@ -184,7 +189,10 @@ class Scorer {
       return result;
     }
     NameBlocks blocks(encoder_, names, "names", true);
-    const size_t block = threads == 1 && most <= kBlock ? kBlock : SIZE_MAX;
+    const size_t block = most <= NameBlocks::ScoredAtATime(threads)
+                             ? NameBlocks::ScoredAtATime(threads)
+                         : most <= NameBlocks::kChunk ? NameBlocks::kChunk
+                                                      : SIZE_MAX;
     std::vector<Match> best;
     std::vector<namescore_match> found_in_block;
     while (most > 0 && blocks.Next(block)) {
@@ -214,6 +222,7 @@ class Scorer {
     }
     py::list result(best.size());
     for (size_t i = 0; i < best.size(); ++i) {
+      if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
       PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
                       py::make_tuple(best[i].name, best[i].score, best[i].index)
                           .release()
@@ -234,8 +243,6 @@ class Scorer {
   const std::string& encoding() const { return encoder_.encoding(); }
 
  private:
-  static constexpr size_t kBlock = 4096;
-
   Encoder encoder_;
   int32_t scan_limit_;
   py::bytes reference_;
@@ -594,6 +601,16 @@ PYBIND11_MODULE(_namescore, module) {
       "both are trimmed of the bytes 0-32 at their ends, as the batch run "
       "does.";
   module.attr("__version__") = namescore_version();
+  // A bulk call running on another thread when the interpreter exits stops
+  // first (see ExitGate).
+  py::module_::import("atexit").attr("register")(py::cpp_function(
+      [] { namescore::python::ExitGate::Instance().Close(); }));
+  py::module_ os = py::module_::import("os");
+  if (py::hasattr(os, "register_at_fork")) {
+    os.attr("register_at_fork")(
+        py::arg("after_in_child") = py::cpp_function(
+            [] { namescore::python::ExitGate::Instance().AfterFork(); }));
+  }
   module.def("score", &Score, py::arg("a"), py::arg("b"),
              py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("encoding") = kDefaultEncoding, py::kw_only(),
@@ -609,6 +626,15 @@ PYBIND11_MODULE(_namescore, module) {
              "column n is score(references[r], names[n], scan_limit, "
              "encoding, score_cutoff=score_cutoff). Scores on `workers` "
              "threads (-1: every core) without holding the GIL; needs numpy.");
+  module.def(
+      "_interrupt_conversion_at",
+      [](long polls) { namescore::python::interrupt_at_poll = polls; },
+      py::arg("polls"),
+      "For tests: the polls-th poll for signals of the bulk calls' "
+      "conversions from now on finds SIGINT pending, as if it had just "
+      "arrived; 0 for none. A call polls every 4096 names, first while it "
+      "checks them, then while it converts them for scoring, then while "
+      "it lists its results.");
   py::class_<Scorer> scorer(module, "Scorer",
                             "A reference prepared once for scoring many "
                             "names.");
