@@ -179,6 +179,7 @@ class Scorer {
       });
       py::list result(found);
       for (size_t i = 0; i < found; ++i) {
+        if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
         const namescore_match& match = found_in_list[i];
         PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
                         py::make_tuple(PreparedItem(names, match.index),
