@@ -3,14 +3,19 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "matching/bulk.h"
+#include "matching/class_bounds.h"
 #include "matching/cutoff_scorer.h"
+#include "matching/prepared_names.h"
 #include "names.h"
 #include "similarity/trim.h"
 #include "support/literal_similarity.h"
@@ -110,6 +115,38 @@ class PairSource {
   unsigned kind_ = 0;
 };
 
+// The cutoff scores of a prepared list of `names` (whose literal scores
+// are `literals`) at each of `cutoffs`.
+void VerifyPrepared(const matching::CutoffScorer& scorer,
+                    const std::string& reference,
+                    const std::vector<std::string>& names,
+                    const std::vector<int32_t>& literals, int32_t limit,
+                    std::initializer_list<int32_t> cutoffs) {
+  std::vector<const char*> bytes;
+  std::vector<std::size_t> lengths;
+  for (const std::string& name : names) {
+    bytes.push_back(name.data());
+    lengths.push_back(name.size());
+  }
+  std::unique_ptr<matching::PreparedNames> list;
+  if (matching::PreparedNames::Make(
+          matching::NameList{bytes.data(), lengths.data(), names.size()},
+          matching::BulkRun(), &list) != matching::Status::kOk) {
+    std::fprintf(stderr, "no prepared list\n");
+    std::exit(1);
+  }
+  int32_t scores[kNamesPerReference];
+  for (int32_t cutoff : cutoffs) {
+    matching::ScoreMany(scorer, *list, cutoff, matching::BulkRun(), scores);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (scores[i] != (literals[i] >= cutoff ? literals[i] : 0)) {
+        Disagree("prepared list's cutoff score", scores[i], literals[i],
+                 reference, names[i], limit, cutoff);
+      }
+    }
+  }
+}
+
 void VerifySome(long pairs, uint64_t seed) {
   PairSource source(seed);
   for (long done = 0; done < pairs; done += kNamesPerReference) {
@@ -117,6 +154,8 @@ void VerifySome(long pairs, uint64_t seed) {
     const int32_t limit = source.ScanLimit();
     const matching::CutoffScorer scorer(reference, limit);
     const std::string trimmed_reference(Trim(reference));
+    std::vector<std::string> names;
+    std::vector<int32_t> literals;
     for (int i = 0; i < kNamesPerReference; ++i) {
       const std::string name = source.Name(reference);
       const std::string trimmed_name(Trim(name));
@@ -141,7 +180,11 @@ void VerifySome(long pairs, uint64_t seed) {
         Disagree("one-call cutoff score", once, literal, reference, name, limit,
                  cutoff);
       }
+      names.push_back(name);
+      literals.push_back(literal);
     }
+    VerifyPrepared(scorer, reference, names, literals, limit,
+                   {literals[0], literals[0] + 1, source.Cutoff()});
   }
 }
 
@@ -149,12 +192,18 @@ void VerifySome(long pairs, uint64_t seed) {
 
 void VerifyBoundAgreement(long pairs, unsigned threads) {
   if (threads < 1) threads = 1;
-  std::vector<std::thread> running;
-  const long share = pairs / threads + 1;
-  for (unsigned t = 0; t < threads; ++t) {
-    running.emplace_back(VerifySome, share, 0xB0D0ull + t);
+  // Half the pairs on each vector path of the prepared lists.
+  const long share = pairs / 2 / threads + 1;
+  for (matching::VectorPath path :
+       {matching::VectorPath::kSse2, matching::VectorPath::kAvx2}) {
+    matching::LimitVectorPath(path);
+    std::vector<std::thread> running;
+    for (unsigned t = 0; t < threads; ++t) {
+      running.emplace_back(VerifySome, share,
+                           0xB0D0ull + t + 64 * static_cast<unsigned>(path));
+    }
+    for (std::thread& thread : running) thread.join();
   }
-  for (std::thread& thread : running) thread.join();
 }
 
 }  // namespace namescore::bench

@@ -90,6 +90,38 @@ void Compare(const char* what, int rounds, double items,
   std::fflush(stdout);
 }
 
+// For each query, `plain(q)` and `faster(q)` back to back, the first of the
+// two changing every query; prints the median time per item of each and the
+// median, lowest and highest ratio over the queries.
+void CompareQueries(const char* what, size_t queries, double items,
+                    const std::function<void(size_t)>& plain,
+                    const std::function<void(size_t)>& faster) {
+  std::vector<double> plain_times, faster_times, ratios;
+  for (size_t q = 0; q < queries; ++q) {
+    double p, f;
+    if (q % 2 == 0) {
+      p = Seconds([&] { plain(q); });
+      f = Seconds([&] { faster(q); });
+    } else {
+      f = Seconds([&] { faster(q); });
+      p = Seconds([&] { plain(q); });
+    }
+    plain_times.push_back(p);
+    faster_times.push_back(f);
+    ratios.push_back(p / f);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("%-44s %9.1f %9.1f %7.2fx  (%.2f to %.2f)\n", what,
+              median(plain_times) / items * 1e9,
+              median(faster_times) / items * 1e9, median(ratios),
+              *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
+  std::fflush(stdout);
+}
+
 void Fail(const char* what) {
   std::fprintf(stderr, "matching_bench: %s\n", what);
   std::exit(1);
@@ -130,6 +162,27 @@ void CheckExtract(const namescore_scorer* scorer, const Texts& names,
   }
 }
 
+void CheckPreparedExtract(const namescore_scorer* scorer,
+                          const namescore_names* names,
+                          const std::vector<int32_t>& scores, int32_t cutoff,
+                          size_t limit) {
+  std::vector<namescore_match> matches(limit);
+  size_t found = 0;
+  if (namescore_scorer_extract_names(scorer, names, cutoff, limit, 1, nullptr,
+                                     nullptr, matches.data(),
+                                     &found) != NAMESCORE_OK) {
+    Fail("extract on a prepared list failed");
+  }
+  const std::vector<namescore_match> best = BestOf(scores, cutoff, limit);
+  if (found != best.size()) Fail("prepared extract found another number");
+  for (size_t i = 0; i < found; ++i) {
+    if (matches[i].index != best[i].index ||
+        matches[i].score != best[i].score) {
+      Fail("extract on a prepared list differs from the plain scores");
+    }
+  }
+}
+
 unsigned Cores() {
 #ifdef __linux__
   cpu_set_t cores;
@@ -151,9 +204,18 @@ int main(int argc, char** argv) {
   size_t matrix_references = 1000;
   size_t matrix_names = 100000;
   unsigned threads = 8;
+  size_t queries = 50;
+  bool varied = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--rounds") {
+    if (option == "--list") {
+      varied = std::string(argv[i + 1]) == "varied";
+      if (!varied && std::string(argv[i + 1]) != "distinct") {
+        Fail("--list takes distinct or varied");
+      }
+    } else if (option == "--queries") {
+      queries = std::strtoul(argv[i + 1], nullptr, 10);
+    } else if (option == "--rounds") {
       rounds = std::atoi(argv[i + 1]);
     } else if (option == "--names") {
       search_names = std::strtoul(argv[i + 1], nullptr, 10);
@@ -173,7 +235,13 @@ int main(int argc, char** argv) {
               std::thread::hardware_concurrency(), rounds);
 
   const std::string reference = ReferenceName(Script::kLatin);
-  const Texts names(DistinctNames(search_names, 1000, 1));
+  auto list_of = [varied](size_t count, uint64_t seed) {
+    return varied ? namescore::bench::VariedNames(count, 1000, seed)
+                  : DistinctNames(count, 1000, seed);
+  };
+  std::printf("list: %s\n", varied ? "varied (Latin and Cyrillic)"
+                                   : "distinct (generated syllables)");
+  const Texts names(list_of(search_names, 1));
   namescore_scorer* scorer =
       namescore_scorer_new(reference.data(), reference.size(), 255);
   if (scorer == nullptr) Fail("no scorer");
@@ -215,11 +283,76 @@ int main(int argc, char** argv) {
           extract(0, 5));
   Compare("extract(10, cutoff 0) vs score_many", rounds, items, score_many,
           extract(0, 10));
+
+  // The same search on a list prepared once.
+  namescore_names* prepared = nullptr;
+  if (namescore_names_new(names.bytes.data(), names.lengths.data(),
+                          names.size(), 1, nullptr, nullptr,
+                          &prepared) != NAMESCORE_OK) {
+    Fail("no prepared list");
+  }
+  CheckPreparedExtract(scorer, prepared, scores, 80, 10);
+  CheckPreparedExtract(scorer, prepared, scores, 80, 1000);
+  CheckPreparedExtract(scorer, prepared, scores, 0, 10);
+  auto prepared_extract = [&](int32_t cutoff, size_t limit) {
+    return [&, cutoff, limit] {
+      namescore_scorer_extract_names(scorer, prepared, cutoff, limit, 1,
+                                     nullptr, nullptr, matches.data(), &found);
+    };
+  };
+  auto prepare = [&] {
+    namescore_names* list = nullptr;
+    if (namescore_names_new(names.bytes.data(), names.lengths.data(),
+                            names.size(), 1, nullptr, nullptr,
+                            &list) != NAMESCORE_OK) {
+      Fail("no prepared list");
+    }
+    namescore_names_free(list);
+  };
+  Compare("prepared: extract(10, 80) vs 1.1 extract", rounds, items,
+          extract(80, 10), prepared_extract(80, 10));
+  Compare("prepared: extract(10, 80) vs score_many", rounds, items, score_many,
+          prepared_extract(80, 10));
+  Compare("prepared: extract(1000, 80) vs 1.1 extract", rounds, items,
+          extract(80, 1000), prepared_extract(80, 1000));
+  Compare("prepared: making the list vs score_many", rounds, items, prepare,
+          score_many);
+  // Per query: `queries` names of the list spread over it, each a scorer of
+  // its own.
+  std::vector<namescore_scorer*> query_scorers;
+  for (size_t q = 0; q < queries; ++q) {
+    const size_t i = (q * 7919 + 13) % names.size();
+    query_scorers.push_back(
+        namescore_scorer_new(names.bytes[i], names.lengths[i], 255));
+    if (query_scorers.back() == nullptr) Fail("no scorer");
+  }
+  auto query_extract = [&](size_t q) {
+    namescore_scorer_extract(query_scorers[q], names.bytes.data(),
+                             names.lengths.data(), names.size(), 80, 10, 1,
+                             nullptr, nullptr, matches.data(), &found);
+  };
+  auto query_prepared = [&](size_t q) {
+    namescore_scorer_extract_names(query_scorers[q], prepared, 80, 10, 1,
+                                   nullptr, nullptr, matches.data(), &found);
+  };
+  auto query_score_many = [&](size_t q) {
+    namescore_scorer_score_many(query_scorers[q], names.bytes.data(),
+                                names.lengths.data(), names.size(),
+                                scores.data());
+  };
+  char label[80];
+  std::snprintf(label, sizeof(label), "%zu queries: extract(10, 80) vs 1.1",
+                queries);
+  CompareQueries(label, queries, items, query_extract, query_prepared);
+  std::snprintf(label, sizeof(label), "%zu queries: vs score_many", queries);
+  CompareQueries(label, queries, items, query_score_many, query_prepared);
+  for (namescore_scorer* query : query_scorers) namescore_scorer_free(query);
+  namescore_names_free(prepared);
   namescore_scorer_free(scorer);
 
   if (matrix_references > 0 && matrix_names > 0) {
-    const Texts references(DistinctNames(matrix_references, 1000, 2));
-    const Texts columns(DistinctNames(matrix_names, 1000, 3));
+    const Texts references(list_of(matrix_references, 2));
+    const Texts columns(list_of(matrix_names, 3));
     std::vector<uint8_t> one(references.size() * columns.size());
     std::vector<uint8_t> many(one.size());
     auto cdist = [&](unsigned count, std::vector<uint8_t>& out) {
@@ -241,6 +374,46 @@ int main(int argc, char** argv) {
                   references.size(), columns.size(), threads);
     Compare(what, rounds, static_cast<double>(one.size()), cdist(1, one),
             cdist(threads, many));
+
+    // One thread, cutoff 80, on prepared lists against the plain ones.
+    namescore_names* prepared_references = nullptr;
+    namescore_names* prepared_columns = nullptr;
+    if (namescore_names_new(references.bytes.data(), references.lengths.data(),
+                            references.size(), 1, nullptr, nullptr,
+                            &prepared_references) != NAMESCORE_OK ||
+        namescore_names_new(columns.bytes.data(), columns.lengths.data(),
+                            columns.size(), 1, nullptr, nullptr,
+                            &prepared_columns) != NAMESCORE_OK) {
+      Fail("no prepared list");
+    }
+    auto plain_at = [&](int32_t cutoff, std::vector<uint8_t>& out) {
+      return [&, cutoff] {
+        if (namescore_cdist(references.bytes.data(), references.lengths.data(),
+                            references.size(), columns.bytes.data(),
+                            columns.lengths.data(), columns.size(), 255, cutoff,
+                            1, nullptr, nullptr, out.data()) != NAMESCORE_OK) {
+          Fail("cdist failed");
+        }
+      };
+    };
+    auto prepared_at_80 = [&] {
+      if (namescore_cdist_names(prepared_references, prepared_columns, 255, 80,
+                                1, nullptr, nullptr,
+                                many.data()) != NAMESCORE_OK) {
+        Fail("cdist on prepared lists failed");
+      }
+    };
+    plain_at(80, one)();
+    prepared_at_80();
+    if (one != many) Fail("cdist on prepared lists differs");
+    std::snprintf(what, sizeof(what), "prepared: matrix at 80 vs 1.1 at 80");
+    Compare(what, rounds, static_cast<double>(one.size()), plain_at(80, one),
+            prepared_at_80);
+    std::snprintf(what, sizeof(what), "prepared: matrix at 80 vs 1.1 at 0");
+    Compare(what, rounds, static_cast<double>(one.size()), plain_at(0, one),
+            prepared_at_80);
+    namescore_names_free(prepared_references);
+    namescore_names_free(prepared_columns);
   }
   return 0;
 }

@@ -293,3 +293,135 @@ std::vector<std::string> DistinctNames(std::size_t count,
 }
 
 }  // namespace namescore::bench
+
+namespace namescore::bench {
+namespace {
+
+// The name parts of one script for VariedNames.
+struct VariedPools {
+  std::vector<std::string> given;
+  std::vector<std::string> roots;
+  std::vector<std::string> endings;
+  std::vector<std::string> patronymic_endings;  // male, female
+};
+
+const VariedPools& LatinVariedPools() {
+  static const VariedPools pools = {
+      {"Aaron",     "Adam",     "Adrian",   "Agnes",   "Alan",    "Albert",
+       "Alice",     "Amelia",   "Andrew",   "Angela",  "Anton",   "Arthur",
+       "Barbara",   "Beatrice", "Benedict", "Bernard", "Camille", "Carl",
+       "Caroline",  "Cecilia",  "Charles",  "Clara",   "Daniel",  "David",
+       "Diana",     "Dorothy",  "Edgar",    "Edith",   "Edward",  "Eleanor",
+       "Emil",      "Emma",     "Eric",     "Eva",     "Felix",   "Frances",
+       "Frank",     "Gabriel",  "George",   "Grace",   "Gregory", "Hannah",
+       "Harold",    "Helen",    "Henry",    "Hugo",    "Ida",     "Isaac",
+       "Jacob",     "Jane",     "Joseph",   "Judith",  "Julia",   "Karl",
+       "Katherine", "Konrad",   "Laura",    "Leon",    "Lucy",    "Ludwig",
+       "Margaret",  "Martin",   "Matthew",  "Miriam",  "Nathan",  "Nicholas",
+       "Nora",      "Oscar",    "Otto",     "Patrick", "Paula",   "Philip",
+       "Rachel",    "Raymond",  "Rebecca",  "Richard", "Rose",    "Samuel",
+       "Sarah",     "Simon",    "Sophie",   "Stefan",  "Susan",   "Theodor",
+       "Thomas",    "Ursula",   "Victor",   "Walter",  "Wilhelm", "Zoe"},
+      {"Abram", "Adler",  "Bach",   "Baker",  "Bauer",  "Beck",    "Berg",
+       "Blum",  "Brandt", "Braun",  "Carter", "Clark",  "Cohen",   "Cook",
+       "Dahl",  "Decker", "Dietz",  "Eck",    "Engel",  "Falk",    "Fisch",
+       "Frank", "Fried",  "Fuchs",  "Gold",   "Graf",   "Green",   "Gross",
+       "Haas",  "Hahn",   "Hart",   "Heller", "Hill",   "Hoff",    "Horn",
+       "Jung",  "Kahn",   "Kaiser", "Keller", "Klein",  "Koch",    "Kraus",
+       "Kuhn",  "Lang",   "Lehman", "Lind",   "Lorenz", "Marsh",   "Mayer",
+       "Moss",  "Nagel",  "Neu",    "Ober",   "Ort",    "Park",    "Pohl",
+       "Price", "Rau",    "Reed",   "Rich",   "Roth",   "Rubin",   "Sachs",
+       "Sand",  "Schal",  "Stein",  "Stern",  "Stock",  "Strauss", "Thal",
+       "Vogel", "Wald",   "Walker", "Weber",  "Weiss",  "West",    "Wolf",
+       "Young", "Zimmer", "Zorn",   "Abel",   "Berez",  "Dubin",   "Gorsk",
+       "Kowal", "Lisk",   "Nowak",  "Pawl",   "Sobol",  "Wisn"},
+      {"", "", "", "er", "man", "mann", "son", "sen", "ski", "berg", "feld",
+       "stein", "ow", "ick"},
+      {"ovich", "ovna"},
+  };
+  return pools;
+}
+
+const VariedPools& CyrillicVariedPools() {
+  static const VariedPools pools = {
+      Windows1251(
+          {"Аркадий",  "Арсений",   "Артём",      "Богдан",    "Вадим",
+           "Валентин", "Валерий",   "Варвара",    "Василиса",  "Вениамин",
+           "Вера",     "Виктор",    "Виктория",   "Виталий",   "Всеволод",
+           "Галина",   "Геннадий",  "Георгий",    "Глеб",      "Григорий",
+           "Даниил",   "Дарья",     "Денис",      "Евгений",   "Евгения",
+           "Егор",     "Елизавета", "Жанна",      "Зинаида",   "Злата",
+           "Игнат",    "Игорь",     "Илья",       "Инна",      "Кира",
+           "Кирилл",   "Клавдия",   "Константин", "Ксения",    "Лариса",
+           "Лев",      "Леонид",    "Лидия",      "Любовь",    "Людмила",
+           "Макар",    "Максим",    "Марат",      "Марина",    "Матвей",
+           "Надежда",  "Нина",      "Никита",     "Олег",      "Полина",
+           "Прохор",   "Раиса",     "Роман",      "Ростислав", "Руслан",
+           "Семён",    "Софья",     "Станислав",  "Степан",    "Тамара",
+           "Тимофей",  "Тимур",     "Ульяна",     "Фаина",     "Филипп",
+           "Харитон",  "Эдуард",    "Элеонора",   "Юлия",      "Яков",
+           "Ярослав",  "Ярослава",  "Антонина",   "Зоя",       "Эмма"}),
+      Windows1251(
+          {"Абрам", "Бел",   "Бобр",   "Богдан", "Бор",   "Бык",  "Вар",
+           "Вдов",  "Вер",   "Вил",    "Вороб",  "Гор",   "Гуль", "Дерев",
+           "Добр",  "Дуб",   "Ерём",   "Жар",    "Журав", "Заяц", "Звер",
+           "Зим",   "Зуб",   "Калин",  "Карп",   "Кис",   "Клим", "Ков",
+           "Козл",  "Комар", "Крав",   "Крыл",   "Куз",   "Лап",  "Лис",
+           "Лук",   "Мал",   "Медвед", "Мельн",  "Мор",   "Муш",  "Нечай",
+           "Орл",   "Осип",  "Пав",    "Пан",    "Пес",   "Плат", "Полян",
+           "Рог",   "Рыб",   "Сав",    "Сел",    "Сем",   "Сок",  "Стар",
+           "Тар",   "Тит",   "Топор",  "Тур",    "Уш",    "Фом",  "Хар",
+           "Хлеб",  "Цвет",  "Чайк",   "Черн",   "Шал",   "Шар",  "Шест",
+           "Щук",   "Юд",    "Яблок",  "Ягод",   "Ясн",   "Бар",  "Гал",
+           "Дан",   "Жук",   "Лоб",    "Мух",    "Нос",   "Пуш",  "Руд"}),
+      Windows1251({"ов", "ев", "ин", "ова", "ева", "ина", "енко", "ский",
+                   "ская", "ук", "ич", "ых", "ец", "ко"}),
+      Windows1251(std::vector<std::string>{"ович", "овна"}),
+  };
+  return pools;
+}
+
+}  // namespace
+
+std::vector<std::string> VariedNames(std::size_t count, std::size_t near_every,
+                                     uint64_t seed) {
+  NameSource latin_near(Script::kLatin, seed ^ 0x5EED);
+  NameSource cyrillic_near(Script::kCyrillic, seed ^ 0xC5EED);
+  uint64_t state = seed;
+  auto below = [&](std::size_t bound) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::size_t>((z ^ (z >> 31)) % bound);
+  };
+  auto pick = [&](const std::vector<std::string>& pool) -> const std::string& {
+    return pool[below(pool.size())];
+  };
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> names;
+  names.reserve(count);
+  while (names.size() < count) {
+    const bool latin = below(2) == 0;
+    std::string name;
+    if (below(near_every) == 0) {
+      name = latin ? latin_near.NearMatch() : cyrillic_near.NearMatch();
+    } else {
+      const VariedPools& pools =
+          latin ? LatinVariedPools() : CyrillicVariedPools();
+      std::string family = pick(pools.roots) + pick(pools.endings);
+      if (below(12) == 0)
+        family += "-" + pick(pools.roots) + pick(pools.endings);
+      std::vector<std::string> words = {pick(pools.given)};
+      if (below(3) == 0) {
+        words.push_back(pick(pools.given) + pools.patronymic_endings[below(2)]);
+      }
+      words.push_back(family);
+      if (below(3) == 0) std::swap(words.front(), words.back());
+      name = Join(words);
+    }
+    if (seen.insert(name).second) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace namescore::bench

@@ -44,6 +44,14 @@ class NameSource {
 std::vector<std::string> DistinctNames(std::size_t count,
                                        std::size_t near_every, uint64_t seed);
 
+// `count` distinct personal names of realistic variety, the same for the
+// same seed: half Latin, half Cyrillic (Windows-1251), given names from a
+// pool of about a hundred a script, family names from some two hundred
+// roots and a dozen endings, patronymics made from the given names; one in
+// `near_every` a near-match of the reference of its script.
+std::vector<std::string> VariedNames(std::size_t count, std::size_t near_every,
+                                     uint64_t seed);
+
 }  // namespace namescore::bench
 
 #endif  // NAMESCORE_BENCH_NAMES_H_

@@ -43,6 +43,9 @@ set(NAMESCORE_C_CALLS
   namescore_scorer_score namescore_scorer_score_cutoff
   namescore_scorer_score_many namescore_scorer_score_many_cutoff
   namescore_scorer_extract namescore_cdist namescore_scorer_free
+  namescore_names_new namescore_names_count namescore_names_get
+  namescore_names_free namescore_scorer_score_many_names
+  namescore_scorer_extract_names namescore_cdist_names
   namescore_version)
 
 if(WIN32)

@@ -4,7 +4,9 @@ A search: one reference against generated distinct personal names (Latin,
 mixed case, typos), of which about one in a thousand is a near match of
 the reference; extract(limit=10, score_cutoff=80) against score_many over
 all names (no sort), and extract at cutoff 0 against score_many, single
-threaded, with the names as bytes and as str. A matrix: cdist of
+threaded, with the names as bytes and as str; the same search on names
+prepared once (namescore.Names) from str, bytes and a numpy array of
+bytes, and the making of each against score_many. A matrix: cdist of
 references x names on 1 and on 8 workers. Each figure is the least of a
 few repeats, the calls taken in turn. Usage:
   bench_bulk.py [names] [cdist_references] [cdist_names] [repeats]
@@ -95,6 +97,34 @@ def main():
               f"{base / times['extract cutoff 80']:.2f}x as fast; "
               f"extract(limit=10) {times['extract cutoff 0'] * 1e3:.1f} ms, "
               f"{times['extract cutoff 0'] / base:.3f} times score_many")
+    # Names prepared once: made from str, from bytes and from a numpy array
+    # of bytes (read from its buffer); extract on each against 1.1's
+    # extract on the plain list of bytes.
+    import numpy
+    encoded = [name.encode("cp1251") for name in names]
+    array = numpy.array(encoded, dtype="S")
+    made = {}
+    prepared = {}
+    for _ in range(repeats):
+        for label, given in (("str", names), ("bytes", encoded),
+                             ("numpy S array", array)):
+            start = time.perf_counter()
+            prepared[label] = namescore.Names(given)
+            made[label] = min(made.get(label, float("inf")),
+                              time.perf_counter() - start)
+    base = least(repeats, lambda: scorer.score_many(encoded))
+    plain = least(repeats, lambda: scorer.extract(encoded, limit=10,
+                                                  score_cutoff=80))
+    print("making the list: " + ", ".join(
+        f"from {label} {seconds * 1e3:.1f} ms ({seconds / base:.2f} times "
+        f"score_many)" for label, seconds in made.items()))
+    searched = {label: least(repeats, lambda: scorer.extract(
+        prepared[label], limit=10, score_cutoff=80)) for label in ("str", "bytes")}
+    print(f"extract(limit=10, score_cutoff=80) on the list from bytes "
+          f"{searched['bytes'] * 1e3:.2f} ms, {plain / searched['bytes']:.2f}x "
+          f"1.1's extract on bytes, {base / searched['bytes']:.2f}x score_many; "
+          f"from str {searched['str'] * 1e3:.2f} ms, "
+          f"{searched['str'] / searched['bytes']:.2f} times the list from bytes")
     rows = generated_names(references, seed=2)
     matrix_names = names[:columns]
     times = {}

@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "bulk_call.h"
+#include "held_instance.h"
 #include "names.h"
 #include "namescore/namescore.h"
+#include "prepared_names.h"
 #include "text_encoder.h"
 
 namespace py = pybind11;
@@ -35,6 +37,8 @@ using namescore::python::Encoder;
 using namescore::python::Limit;
 using namescore::python::NameBlocks;
 using namescore::python::PollSignals;
+using namescore::python::PreparedItem;
+using namescore::python::PreparedList;
 using namescore::python::RunWithoutGil;
 using namescore::python::ScoreCutoff;
 using namescore::python::StopForSignal;
@@ -83,6 +87,18 @@ struct ScorerFree {
   }
 };
 
+// Scores as a list of int, polled for signals as the names were: a list
+// of millions takes a while.
+py::list ScoreList(const std::vector<int32_t>& scores) {
+  py::list result(scores.size());
+  for (size_t i = 0; i < scores.size(); ++i) {
+    if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
+    PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
+                    PyLong_FromLong(scores[i]));
+  }
+  return result;
+}
+
 class Scorer {
  public:
   Scorer(py::object reference, py::object scan_limit, std::string encoding)
@@ -114,8 +130,17 @@ class Scorer {
                      py::handle workers) const {
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
-    NameBlocks blocks(encoder_, names, "names", false);
     std::vector<int32_t> scores;
+    if (const namescore_names* list = PreparedList(names)) {
+      scores.resize(namescore_names_count(list));
+      RunWithoutGil([&] {
+        return namescore_scorer_score_many_names(scorer_.get(), list, cutoff,
+                                                 threads, StopForSignal,
+                                                 nullptr, scores.data());
+      });
+      return ScoreList(scores);
+    }
+    NameBlocks blocks(encoder_, names, "names", false);
     scores.reserve(blocks.size());
     while (blocks.Next(NameBlocks::ScoredAtATime(threads))) {
       const size_t done = scores.size();
@@ -126,14 +151,7 @@ class Scorer {
             cutoff, threads, StopForSignal, nullptr, scores.data() + done);
       });
     }
-    // Polled for signals as the names were: a list of millions takes a while.
-    py::list result(scores.size());
-    for (size_t i = 0; i < scores.size(); ++i) {
-      if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
-      PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
-                      PyLong_FromLong(scores[i]));
-    }
-    return result;
+    return ScoreList(scores);
   }
 
   // The best `limit` names as (name as given, score, index), best first.
@@ -151,6 +169,27 @@ class Scorer {
     const size_t most = Limit(limit);
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
+    if (const namescore_names* list = PreparedList(names)) {
+      std::vector<namescore_match> found_in_list(
+          std::min(most, namescore_names_count(list)));
+      size_t found = 0;
+      RunWithoutGil([&] {
+        return namescore_scorer_extract_names(scorer_.get(), list, cutoff, most,
+                                              threads, StopForSignal, nullptr,
+                                              found_in_list.data(), &found);
+      });
+      py::list result(found);
+      for (size_t i = 0; i < found; ++i) {
+        if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
+        const namescore_match& match = found_in_list[i];
+        PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
+                        py::make_tuple(PreparedItem(names, match.index),
+                                       match.score, match.index)
+                            .release()
+                            .ptr());
+      }
+      return result;
+    }
     NameBlocks blocks(encoder_, names, "names", true);
     const size_t block = most <= NameBlocks::ScoredAtATime(threads)
                              ? NameBlocks::ScoredAtATime(threads)
@@ -322,6 +361,67 @@ py::module_ Numpy() {
   return numpy;
 }
 
+// `rows` by `columns` scores written by `fill` into a new numpy array of
+// uint8.
+template <typename Fill>
+py::object MatrixOf(const py::module_& numpy, size_t rows, size_t columns,
+                    Fill&& fill) {
+  py::object matrix =
+      numpy.attr("empty")(py::make_tuple(rows, columns), numpy.attr("uint8"));
+  if (rows == 0 || columns == 0) return matrix;
+  Py_buffer view;
+  if (PyObject_GetBuffer(matrix.ptr(), &view,
+                         PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) < 0) {
+    throw py::error_already_set();
+  }
+  try {
+    fill(static_cast<uint8_t*>(view.buf));
+  } catch (...) {
+    PyBuffer_Release(&view);
+    throw;
+  }
+  PyBuffer_Release(&view);
+  return matrix;
+}
+
+struct NamesFree {
+  void operator()(namescore_names* list) const { namescore_names_free(list); }
+};
+
+// cdist with a prepared list on one side or both: the other side, when
+// plain, prepared for the call.
+py::object PreparedCdist(const Encoder& encoder, const py::module_& numpy,
+                         py::handle references,
+                         const namescore_names* prepared_rows, py::handle names,
+                         const namescore_names* prepared_columns, int32_t limit,
+                         int32_t cutoff, unsigned threads) {
+  std::unique_ptr<namescore_names, NamesFree> made;
+  auto prepare = [&](py::handle plain, const char* what) {
+    NameBlocks blocks(encoder, plain, what, false);
+    blocks.Next(SIZE_MAX);
+    namescore_names* list = nullptr;
+    RunWithoutGil([&] {
+      return namescore_names_new(blocks.texts(), blocks.lengths(),
+                                 blocks.count(), threads, StopForSignal,
+                                 nullptr, &list);
+    });
+    made.reset(list);
+    return list;
+  };
+  if (prepared_rows == nullptr)
+    prepared_rows = prepare(references, "references");
+  if (prepared_columns == nullptr) prepared_columns = prepare(names, "names");
+  return MatrixOf(numpy, namescore_names_count(prepared_rows),
+                  namescore_names_count(prepared_columns),
+                  [&](uint8_t* scores) {
+                    RunWithoutGil([&] {
+                      return namescore_cdist_names(
+                          prepared_rows, prepared_columns, limit, cutoff,
+                          threads, StopForSignal, nullptr, scores);
+                    });
+                  });
+}
+
 // The scores of every reference against every name, as a numpy array of
 // uint8 of shape (references, names).
 py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
@@ -333,32 +433,24 @@ py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
   const int32_t cutoff = ScoreCutoff(score_cutoff);
   const unsigned threads = Workers(workers);
   const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const namescore_names* prepared_rows = PreparedList(references);
+  const namescore_names* prepared_columns = PreparedList(names);
+  if (prepared_rows != nullptr || prepared_columns != nullptr) {
+    return PreparedCdist(*encoder, numpy, references, prepared_rows, names,
+                         prepared_columns, limit, cutoff, threads);
+  }
   NameBlocks rows(*encoder, references, "references", false);
   NameBlocks columns(*encoder, names, "names", false);
   rows.Next(SIZE_MAX);
   columns.Next(SIZE_MAX);
-  py::object matrix = numpy.attr("empty")(
-      py::make_tuple(rows.count(), columns.count()), numpy.attr("uint8"));
-  if (rows.count() == 0 || columns.count() == 0) return matrix;
-  Py_buffer view;
-  if (PyObject_GetBuffer(matrix.ptr(), &view,
-                         PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) < 0) {
-    throw py::error_already_set();
-  }
-  auto* scores = static_cast<uint8_t*>(view.buf);
-  try {
+  return MatrixOf(numpy, rows.count(), columns.count(), [&](uint8_t* scores) {
     RunWithoutGil([&] {
       return namescore_cdist(rows.texts(), rows.lengths(), rows.count(),
                              columns.texts(), columns.lengths(),
                              columns.count(), limit, cutoff, threads,
                              StopForSignal, nullptr, scores);
     });
-  } catch (...) {
-    PyBuffer_Release(&view);
-    throw;
-  }
-  PyBuffer_Release(&view);
-  return matrix;
+  });
 }
 
 // The `self` of a Scorer's method: any object, so that the method itself
@@ -386,24 +478,21 @@ namespace {
 // whose __init__ has not run (Scorer.__new__(Scorer), as code that copies
 // or restores objects may make).
 const Scorer& Held(ScorerSelf self) {
-  const py::detail::type_info* scorer_type =
-      py::detail::get_type_info(typeid(Scorer));
-  if (!PyObject_TypeCheck(self.object, scorer_type->type)) {
+  namescore::python::Holding holding;
+  const Scorer* scorer =
+      namescore::python::HeldInstance<Scorer>(self.object, &holding);
+  if (holding == namescore::python::Holding::kOtherType) {
     PyErr_Format(PyExc_TypeError, "expected a namescore.Scorer, not %.200s",
                  Py_TYPE(self.object)->tp_name);
     throw py::error_already_set();
   }
-  auto* instance = reinterpret_cast<py::detail::instance*>(self.object);
-  const py::detail::value_and_holder held =
-      instance->get_value_and_holder(scorer_type, false);
-  if (held.inst == nullptr || !held.holder_constructed() ||
-      held.value_ptr() == nullptr) {
+  if (scorer == nullptr) {
     PyErr_SetString(PyExc_TypeError,
                     "this Scorer is not initialised: Scorer.__init__() was "
                     "not called on it");
     throw py::error_already_set();
   }
-  return *held.value_ptr<Scorer>();
+  return *scorer;
 }
 
 bool Initialised(ScorerSelf self) {
@@ -718,4 +807,5 @@ PYBIND11_MODULE(_namescore, module) {
   module.attr("score").attr("__module__") = "namescore";
   module.attr("cdist").attr("__module__") = "namescore";
   GuardBaseNew(scorer);
+  namescore::python::AddPreparedNames(module);
 }

@@ -17,7 +17,9 @@
  * and `count` scores writable in namescore_scorer_score_many and
  * namescore_scorer_score_many_cutoff; the sizes of the other bulk calls are
  * given with them; a scorer is one that namescore_scorer_new made and that
- * is not yet freed (namescore_scorer_free alone also takes NULL); no array
+ * is not yet freed (namescore_scorer_free alone also takes NULL), and a
+ * list likewise one of namescore_names_new (namescore_names_free alone
+ * also takes NULL); no array
  * an output of a call is written to overlaps its inputs.
  *
  * Failures: namescore_scorer_new returns NULL when memory is exhausted. The
@@ -45,7 +47,8 @@
  * release with the same major version (the SONAME libnamescore.so.1 for
  * version 1), and a score never changes within a major version. Symbols are
  * versioned: the calls of 1.0 under NAMESCORE_1, each later minor version's
- * new calls under a node of their own (NAMESCORE_1.1); a minor version only
+ * new calls under a node of their own (NAMESCORE_1.1, NAMESCORE_1.2); a
+ * minor version only
  * adds functions. <namescore/version.h>, included here, gives the header's
  * version as macros (NAMESCORE_VERSION_MAJOR, _MINOR, _PATCH, _STRING and
  * NAMESCORE_VERSION_NUMBER, major * 10000 + minor * 100 + patch).
@@ -183,6 +186,61 @@ namescore_cdist(const char* const* references, const size_t* reference_lens,
                 const size_t* name_lens, size_t name_count, int32_t scan_limit,
                 int32_t score_cutoff, unsigned threads,
                 namescore_interrupt interrupt, void* context, uint8_t* scores);
+
+/* Since 1.2. A list of names prepared once for many searches; opaque. It
+ * holds a copy of each name and, per name, what decides without reading the
+ * name whether its score can reach a cutoff (about 29 bytes a name besides
+ * the names' own bytes), for any reference and scan limit. Immutable: any
+ * number of threads may use one list at once. */
+typedef struct namescore_names namescore_names;
+
+/* Since 1.2. Makes the list of names[0 .. count - 1] (copied: the caller's
+ * bytes may change or go right after the call) on `threads` threads (0:
+ * every core the process may use). NAMESCORE_OK and *list, to be freed
+ * with namescore_names_free; or NAMESCORE_ERROR_MEMORY,
+ * NAMESCORE_ERROR_THREADS or NAMESCORE_INTERRUPTED (the interrupt as for
+ * the bulk calls) and *list untouched. */
+NAMESCORE_API int NAMESCORE_CALL
+namescore_names_new(const char* const* names, const size_t* lens, size_t count,
+                    unsigned threads, namescore_interrupt interrupt,
+                    void* context, namescore_names** list);
+
+/* Since 1.2. How many names the list holds. */
+NAMESCORE_API size_t NAMESCORE_CALL
+namescore_names_count(const namescore_names* list);
+
+/* Since 1.2. Name `index` (below the count) exactly as it was given: its
+ * bytes, never NULL, valid until the list is freed, and *len its length. */
+NAMESCORE_API const char* NAMESCORE_CALL
+namescore_names_get(const namescore_names* list, size_t index, size_t* len);
+
+/* Since 1.2. Frees a list made by namescore_names_new; NULL is ignored. */
+NAMESCORE_API void NAMESCORE_CALL namescore_names_free(namescore_names* list);
+
+/* Since 1.2. namescore_scorer_score_many_cutoff over the names of a list:
+ * the same scores, in the list's order, `scores` with room for its count.
+ * Most names are passed over without being read. */
+NAMESCORE_API int NAMESCORE_CALL namescore_scorer_score_many_names(
+    const namescore_scorer* scorer, const namescore_names* names,
+    int32_t score_cutoff, unsigned threads, namescore_interrupt interrupt,
+    void* context, int32_t* scores);
+
+/* Since 1.2. namescore_scorer_extract over the names of a list: the same
+ * matches, their indices those of the list; `matches` has room for the
+ * smaller of `limit` and the list's count. */
+NAMESCORE_API int NAMESCORE_CALL namescore_scorer_extract_names(
+    const namescore_scorer* scorer, const namescore_names* names,
+    int32_t score_cutoff, size_t limit, unsigned threads,
+    namescore_interrupt interrupt, void* context, namescore_match* matches,
+    size_t* found);
+
+/* Since 1.2. namescore_cdist of every name of `references` against every
+ * name of `names`, both lists: the same matrix, row-major, `scores` with
+ * room for the product of their counts. */
+NAMESCORE_API int NAMESCORE_CALL namescore_cdist_names(
+    const namescore_names* references, const namescore_names* names,
+    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, uint8_t* scores);
 
 /* Frees a scorer made by namescore_scorer_new; NULL is ignored. */
 NAMESCORE_API void NAMESCORE_CALL

@@ -17,12 +17,19 @@ the bytes 0-32 at their ends, as the batch run does. A score below
             -> (name, score, index) or None
     cdist(references, names, *, scan_limit=255, score_cutoff=0, workers=1,
           encoding="cp1251") -> numpy.ndarray of uint8
+    Names(names, *, encoding="cp1251", workers=1)
+        names prepared once: every bulk call takes them in place of a list
 
 `names` is any iterable of texts: a list, a generator, a numpy array, a
 pandas Series. The bulk calls score without the GIL on `workers` threads
 (-1: every core), and stop with KeyboardInterrupt on Ctrl-C. Only cdist
 needs numpy.
 """
-from ._namescore import Scorer, __version__, cdist, score
+from ._namescore import Names, Scorer, __version__, _restore_names, cdist, score
 
-__all__ = ["Scorer", "cdist", "score", "__version__"]
+__all__ = ["Names", "Scorer", "cdist", "score", "__version__"]
+
+
+def _names_from_state(names: bytes, lengths: bytes, encoding: str, text: bool) -> Names:
+    """Restores a pickled Names (pickle finds this function by its name)."""
+    return _restore_names(names, lengths, encoding, text)

@@ -2,16 +2,22 @@
 // Scorer. Nothing here throws, so no exception can cross into a C caller.
 #include "namescore/namescore.h"
 
+#include <memory>
 #include <new>
 #include <string_view>
 
 #include "matching/bulk.h"
 #include "matching/cutoff_scorer.h"
+#include "matching/prepared_names.h"
 #include "similarity/similarity.h"
 #include "similarity/trim.h"
 
 struct namescore_scorer {
   namescore::matching::CutoffScorer scorer;
+};
+
+struct namescore_names {
+  std::unique_ptr<namescore::matching::PreparedNames> names;
 };
 
 namespace {
@@ -116,6 +122,64 @@ int namescore_cdist(const char* const* references, const size_t* reference_lens,
   return static_cast<int>(namescore::matching::Matrix(
       Names(references, reference_lens, reference_count),
       Names(names, name_lens, name_count), scan_limit, score_cutoff,
+      RunOf(threads, interrupt, context), scores));
+}
+
+int namescore_names_new(const char* const* names, const size_t* lens,
+                        size_t count, unsigned threads,
+                        namescore_interrupt interrupt, void* context,
+                        namescore_names** list) {
+  std::unique_ptr<namescore_names> made(new (std::nothrow) namescore_names);
+  if (made == nullptr) return NAMESCORE_ERROR_MEMORY;
+  const Status status = namescore::matching::PreparedNames::Make(
+      Names(names, lens, count), RunOf(threads, interrupt, context),
+      &made->names);
+  if (status == Status::kOk) *list = made.release();
+  return static_cast<int>(status);
+}
+
+size_t namescore_names_count(const namescore_names* list) {
+  return list->names->count();
+}
+
+const char* namescore_names_get(const namescore_names* list, size_t index,
+                                size_t* len) {
+  const std::string_view name = (*list->names)[index];
+  *len = name.size();
+  return name.data();
+}
+
+void namescore_names_free(namescore_names* list) { delete list; }
+
+int namescore_scorer_score_many_names(const namescore_scorer* scorer,
+                                      const namescore_names* names,
+                                      int32_t score_cutoff, unsigned threads,
+                                      namescore_interrupt interrupt,
+                                      void* context, int32_t* scores) {
+  return static_cast<int>(namescore::matching::ScoreMany(
+      scorer->scorer, *names->names, score_cutoff,
+      RunOf(threads, interrupt, context), scores));
+}
+
+int namescore_scorer_extract_names(const namescore_scorer* scorer,
+                                   const namescore_names* names,
+                                   int32_t score_cutoff, size_t limit,
+                                   unsigned threads,
+                                   namescore_interrupt interrupt, void* context,
+                                   namescore_match* matches, size_t* found) {
+  return static_cast<int>(namescore::matching::Extract(
+      scorer->scorer, *names->names, score_cutoff, limit,
+      RunOf(threads, interrupt, context),
+      namescore::matching::WriterInto(matches), found));
+}
+
+int namescore_cdist_names(const namescore_names* references,
+                          const namescore_names* names, int32_t scan_limit,
+                          int32_t score_cutoff, unsigned threads,
+                          namescore_interrupt interrupt, void* context,
+                          uint8_t* scores) {
+  return static_cast<int>(namescore::matching::Matrix(
+      *references->names, *names->names, scan_limit, score_cutoff,
       RunOf(threads, interrupt, context), scores));
 }
 

@@ -198,6 +198,110 @@ TEST(CInterfaceTest, BulkCallsAgreeWithTheScorer) {
   namescore_scorer_free(scorer);
 }
 
+// The calls on a prepared list agree with the calls on the plain list and
+// pass its codes on; the matching tests every case beside it.
+TEST(CInterfaceTest, APreparedListHoldsTheNamesAndServesEveryBulkCall) {
+  const std::vector<std::string> texts = GeneratedTexts(3000);
+  std::vector<const char*> names;
+  std::vector<size_t> lengths;
+  for (const std::string& text : texts) {
+    names.push_back(text.data());
+    lengths.push_back(text.size());
+  }
+  namescore_names* list = nullptr;
+  ASSERT_EQ(namescore_names_new(names.data(), lengths.data(), texts.size(), 0,
+                                nullptr, nullptr, &list),
+            NAMESCORE_OK);
+  ASSERT_EQ(namescore_names_count(list), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    size_t length = 99;
+    const char* name = namescore_names_get(list, i, &length);
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(std::string(name, length), texts[i]);
+  }
+  const std::string reference = " aAbB\xC0 ";
+  namescore_scorer* scorer =
+      namescore_scorer_new(reference.data(), reference.size(), 255);
+  ASSERT_NE(scorer, nullptr);
+  std::vector<int32_t> plain(texts.size()), prepared(texts.size());
+  ASSERT_EQ(namescore_scorer_score_many_cutoff(
+                scorer, names.data(), lengths.data(), texts.size(), 40, 1,
+                nullptr, nullptr, plain.data()),
+            NAMESCORE_OK);
+  ASSERT_EQ(namescore_scorer_score_many_names(scorer, list, 40, 3, nullptr,
+                                              nullptr, prepared.data()),
+            NAMESCORE_OK);
+  EXPECT_EQ(prepared, plain);
+
+  namescore_match plain_best[5], prepared_best[5];
+  size_t plain_found = 0, prepared_found = 0;
+  ASSERT_EQ(namescore_scorer_extract(scorer, names.data(), lengths.data(),
+                                     texts.size(), 40, 5, 1, nullptr, nullptr,
+                                     plain_best, &plain_found),
+            NAMESCORE_OK);
+  ASSERT_EQ(
+      namescore_scorer_extract_names(scorer, list, 40, 5, 2, nullptr, nullptr,
+                                     prepared_best, &prepared_found),
+      NAMESCORE_OK);
+  ASSERT_EQ(prepared_found, plain_found);
+  for (size_t m = 0; m < plain_found; ++m) {
+    EXPECT_EQ(prepared_best[m].index, plain_best[m].index);
+    EXPECT_EQ(prepared_best[m].score, plain_best[m].score);
+  }
+
+  const char* references[] = {reference.data(), texts[5].data()};
+  const size_t reference_lengths[] = {reference.size(), texts[5].size()};
+  namescore_names* reference_list = nullptr;
+  ASSERT_EQ(namescore_names_new(references, reference_lengths, 2, 1, nullptr,
+                                nullptr, &reference_list),
+            NAMESCORE_OK);
+  std::vector<uint8_t> plain_matrix(2 * texts.size()),
+      prepared_matrix(2 * texts.size());
+  ASSERT_EQ(namescore_cdist(references, reference_lengths, 2, names.data(),
+                            lengths.data(), texts.size(), 255, 40, 1, nullptr,
+                            nullptr, plain_matrix.data()),
+            NAMESCORE_OK);
+  ASSERT_EQ(namescore_cdist_names(reference_list, list, 255, 40, 0, nullptr,
+                                  nullptr, prepared_matrix.data()),
+            NAMESCORE_OK);
+  EXPECT_EQ(prepared_matrix, plain_matrix);
+
+  auto stop = [](void*) { return 1; };
+  namescore_names* untouched = reinterpret_cast<namescore_names*>(&stop);
+  EXPECT_EQ(namescore_names_new(names.data(), lengths.data(), texts.size(), 2,
+                                stop, nullptr, &untouched),
+            NAMESCORE_INTERRUPTED);
+  EXPECT_EQ(untouched, reinterpret_cast<namescore_names*>(&stop));
+  fail_nothrow_new = true;
+  EXPECT_EQ(namescore_names_new(names.data(), lengths.data(), texts.size(), 1,
+                                nullptr, nullptr, &untouched),
+            NAMESCORE_ERROR_MEMORY);
+  fail_nothrow_new = false;
+  EXPECT_EQ(untouched, reinterpret_cast<namescore_names*>(&stop));
+  prepared_found = 9;
+  EXPECT_EQ(
+      namescore_scorer_extract_names(scorer, list, 40, 5, 1, stop, nullptr,
+                                     prepared_best, &prepared_found),
+      NAMESCORE_INTERRUPTED);
+  EXPECT_EQ(prepared_found, 0u);
+
+  namescore_names* empty = nullptr;
+  ASSERT_EQ(
+      namescore_names_new(nullptr, nullptr, 0, 1, nullptr, nullptr, &empty),
+      NAMESCORE_OK);
+  EXPECT_EQ(namescore_names_count(empty), 0u);
+  EXPECT_EQ(
+      namescore_scorer_extract_names(scorer, empty, 0, 5, 1, nullptr, nullptr,
+                                     prepared_best, &prepared_found),
+      NAMESCORE_OK);
+  EXPECT_EQ(prepared_found, 0u);
+  namescore_names_free(empty);
+  namescore_names_free(reference_list);
+  namescore_names_free(list);
+  namescore_names_free(nullptr);
+  namescore_scorer_free(scorer);
+}
+
 // At the top cutoffs the exact matches are all that is left: a cutoff of
 // 100 keeps them, in array order also once the limit is reached, and 101
 // keeps none.

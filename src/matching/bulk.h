@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "matching/bulk_run.h"
 #include "matching/cutoff_scorer.h"
 #include "matching/name_list.h"
+#include "matching/prepared_names.h"
 #include "matching/status.h"
 #include "matching/thread_pool.h"
 
@@ -43,13 +45,6 @@ MatchWriter WriterInto(Output* matches) {
                      }};
 }
 
-// How a bulk call runs: its threads, interrupt and thread starter.
-struct BulkRun {
-  unsigned threads = 1;
-  Interrupt interrupt;
-  const ThreadStarter* starter = &SystemThreads();
-};
-
 // scores[i] = scorer.ScoreCutoff(names[i], cutoff) for every name.
 Status ScoreMany(const CutoffScorer& scorer, const NameList& names,
                  int32_t cutoff, const BulkRun& run, int32_t* scores);
@@ -65,6 +60,24 @@ Status Extract(const CutoffScorer& scorer, const NameList& names,
 // scores[r * names.count + n] = ScoreCutoff(references[r], names[n],
 // scan_limit, cutoff), one byte a score.
 Status Matrix(const NameList& references, const NameList& names,
+              int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+              uint8_t* scores);
+
+// The same calls on a prepared list (in place of either list of Matrix):
+// the same results, the list's order its indices, most names passed over
+// by their class bound (summary_filter.h).
+Status ScoreMany(const CutoffScorer& scorer, const PreparedNames& names,
+                 int32_t cutoff, const BulkRun& run, int32_t* scores);
+Status Extract(const CutoffScorer& scorer, const PreparedNames& names,
+               int32_t cutoff, std::size_t limit, const BulkRun& run,
+               const MatchWriter& matches, std::size_t* found);
+Status Matrix(const NameList& references, const PreparedNames& names,
+              int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+              uint8_t* scores);
+Status Matrix(const PreparedNames& references, const NameList& names,
+              int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+              uint8_t* scores);
+Status Matrix(const PreparedNames& references, const PreparedNames& names,
               int32_t scan_limit, int32_t cutoff, const BulkRun& run,
               uint8_t* scores);
 

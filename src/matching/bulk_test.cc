@@ -108,6 +108,12 @@ BulkRun Threads(unsigned threads) {
   return run;
 }
 
+std::unique_ptr<PreparedNames> Prepared(const Names& names) {
+  std::unique_ptr<PreparedNames> made;
+  EXPECT_EQ(PreparedNames::Make(names.List(), Threads(2), &made), Status::kOk);
+  return made;
+}
+
 const int32_t kCutoffs[] = {INT_MIN, -5, 0, 1, 40, 70, 100, 101};
 
 TEST(BulkTest, ScoreManyIsTheCutoffScoreOfEachName) {
@@ -368,6 +374,32 @@ void ExpectFailureWritesNothing(Status status, const BulkRun& run,
             status);
   EXPECT_EQ(std::count(matrix.begin(), matrix.end(), 222),
             static_cast<long>(matrix.size()));
+
+  // The same on a prepared list, and the making of one.
+  const auto list = Prepared(names);
+  make_fail();
+  EXPECT_EQ(ScoreMany(scorer, *list, 80, run, scores.data()), status);
+  EXPECT_EQ(std::count(scores.begin(), scores.end(), -1),
+            static_cast<long>(scores.size()));
+  make_fail();
+  EXPECT_EQ(
+      Extract(scorer, *list, 80, 10, run, WriterInto(matches.data()), &found),
+      status);
+  EXPECT_EQ(found, 0u);
+  EXPECT_EQ(matches[0].score, -1);
+  // Enough rows for several blocks of long rows.
+  const Names many_references(GeneratedNames(40, 6));
+  std::vector<uint8_t> long_matrix(40 * names.texts.size(), 222);
+  make_fail();
+  EXPECT_EQ(
+      Matrix(many_references.List(), *list, 255, 80, run, long_matrix.data()),
+      status);
+  EXPECT_EQ(std::count(long_matrix.begin(), long_matrix.end(), 222),
+            static_cast<long>(long_matrix.size()));
+  std::unique_ptr<PreparedNames> made;
+  make_fail();
+  EXPECT_EQ(PreparedNames::Make(names.List(), run, &made), status);
+  EXPECT_EQ(made, nullptr);
 }
 
 TEST(BulkTest, AFailedThreadStartGivesItsCodeAndWritesNothing) {
@@ -388,6 +420,7 @@ TEST(BulkTest, ExhaustedMemoryGivesItsCodeAndWritesNothing) {
   const Names names(GeneratedNames(5000, 5));
   const Names references(GeneratedNames(3, 6));
   const CutoffScorer scorer("Ivan Petrov", 255);
+  const auto list = Prepared(names);
   using Call = std::function<Status(const BulkRun&, std::vector<int32_t>*)>;
   const std::vector<std::pair<const char*, Call>> calls = {
       {"score many",
@@ -416,6 +449,40 @@ TEST(BulkTest, ExhaustedMemoryGivesItsCodeAndWritesNothing) {
          out->assign(matrix.begin(), matrix.end());
          return status;
        }},
+      {"prepared score many",
+       [&](const BulkRun& run, std::vector<int32_t>* out) {
+         out->assign(names.texts.size(), -1);
+         return ScoreMany(scorer, *list, 80, run, out->data());
+       }},
+      {"prepared extract",
+       [&](const BulkRun& run, std::vector<int32_t>* out) {
+         std::vector<Match> matches(10, Match{7, -1});
+         std::size_t found = 99;
+         const Status status = Extract(scorer, *list, 80, 10, run,
+                                       WriterInto(matches.data()), &found);
+         out->assign(1, static_cast<int32_t>(found));
+         for (const Match& m : matches) {
+           out->push_back(static_cast<int32_t>(m.index));
+           out->push_back(m.score);
+         }
+         return status;
+       }},
+      {"prepared matrix",
+       [&](const BulkRun& run, std::vector<int32_t>* out) {
+         std::vector<uint8_t> matrix(3 * names.texts.size(), 222);
+         const Status status =
+             Matrix(references.List(), *list, 255, 80, run, matrix.data());
+         out->assign(matrix.begin(), matrix.end());
+         return status;
+       }},
+      {"prepare",
+       [&](const BulkRun& run, std::vector<int32_t>* out) {
+         std::unique_ptr<PreparedNames> made;
+         const Status status = PreparedNames::Make(names.List(), run, &made);
+         out->assign(
+             1, made == nullptr ? -1 : static_cast<int32_t>(made->count()));
+         return status;
+       }},
   };
   for (const auto& [what, call] : calls) {
     for (unsigned threads : {1u, 4u}) {
@@ -423,9 +490,11 @@ TEST(BulkTest, ExhaustedMemoryGivesItsCodeAndWritesNothing) {
       nothrow_allocations_left = -1;
       call(Threads(threads), &expected);
       // What the call's output holds before the call.
-      std::vector<int32_t> untouched(expected.size(),
-                                     std::string(what) == "matrix" ? 222 : -1);
-      if (std::string(what) == "extract") {
+      const std::string call_name = what;
+      std::vector<int32_t> untouched(
+          expected.size(),
+          call_name.find("matrix") != std::string::npos ? 222 : -1);
+      if (call_name.find("extract") != std::string::npos) {
         untouched.assign(1, 0);
         for (int i = 0; i < 10; ++i) {
           untouched.push_back(7);
@@ -471,6 +540,7 @@ TEST(BulkTest, TheInterruptStopsTheCallFromTheCallingThread) {
   const Names names(GeneratedNames(20000, 7));
   const Names references(GeneratedNames(4, 8));
   const CutoffScorer scorer("Ivan Petrov", 255);
+  const auto list = Prepared(names);
   std::vector<int32_t> scores(names.texts.size());
   std::vector<Match> matches(5);
   std::vector<uint8_t> matrix(4 * names.texts.size());
@@ -494,7 +564,18 @@ TEST(BulkTest, TheInterruptStopsTheCallFromTheCallingThread) {
       EXPECT_EQ(
           Matrix(references.List(), names.List(), 255, 0, run, matrix.data()),
           Status::kInterrupted);
-      for (CountingInterrupt* interrupt : {&many, &best, &matrix_calls}) {
+      CountingInterrupt prepare{stop_at}, prepared_best{stop_at};
+      std::unique_ptr<PreparedNames> made;
+      run.interrupt = Interrupt{&CountingInterrupt::Ask, &prepare};
+      EXPECT_EQ(PreparedNames::Make(names.List(), run, &made),
+                Status::kInterrupted);
+      EXPECT_EQ(made, nullptr);
+      run.interrupt = Interrupt{&CountingInterrupt::Ask, &prepared_best};
+      EXPECT_EQ(Extract(scorer, *list, 80, 5, run, WriterInto(matches.data()),
+                        &found),
+                Status::kInterrupted);
+      for (CountingInterrupt* interrupt :
+           {&many, &best, &matrix_calls, &prepare, &prepared_best}) {
         EXPECT_EQ(interrupt->calls, stop_at) << "asked again after a stop";
         EXPECT_FALSE(interrupt->other_thread);
       }

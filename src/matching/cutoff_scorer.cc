@@ -13,6 +13,7 @@ using scoring::RoundedScore;
 CutoffScorer::CutoffScorer(std::string_view reference, int32_t scan_limit)
     : scorer_(Trim(reference), scan_limit),
       shared_(Trim(reference)),
+      classes_(Trim(reference).data(), CutLength(Trim(reference))),
       reference_length_(Trim(reference).size()),
       reference_cut_length_(CutLength(Trim(reference))),
       scan_limit_(scan_limit) {}
@@ -27,10 +28,9 @@ int32_t CutoffScorer::ScoreCutoff(std::string_view name, int32_t cutoff) const {
   return ScoreTrimmedAtLeast(Trim(name), cutoff);
 }
 
-inline CutoffScorer::Roles CutoffScorer::RolesOf(
-    std::string_view trimmed_name) const {
-  const int name_length = CutLength(trimmed_name);
-  const bool name_scanned = trimmed_name.size() > reference_length_;
+inline CutoffScorer::Roles CutoffScorer::RolesOf(std::size_t trimmed_length,
+                                                 int name_length) const {
+  const bool name_scanned = trimmed_length > reference_length_;
   const int scanned_length = name_scanned ? name_length : reference_cut_length_;
   const int searched_length =
       name_scanned ? reference_cut_length_ : name_length;
@@ -84,6 +84,13 @@ int32_t CutoffScorer::SharedNeeded(const Roles& roles, int32_t cutoff) {
     }
   }
   return low;
+}
+
+int32_t CutoffScorer::FewestShared(int length, int32_t cutoff) const {
+  const Roles roles = RolesOf(static_cast<std::size_t>(length), length);
+  if (roles.longest < 1) return 256;
+  const int32_t needed = SharedNeeded(roles, cutoff);
+  return needed > roles.searched_length ? 256 : needed;
 }
 
 int32_t CutoffScorer::ScoreTrimmedAtLeast(std::string_view trimmed_name,

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "matching/bound_use.h"
+#include "matching/class_summary.h"
 #include "matching/shared_bytes.h"
+#include "similarity/folded_bytes.h"
 #include "similarity/scorer.h"
 #include "similarity/trim.h"
 
@@ -53,6 +55,15 @@ class CutoffScorer {
     return scorer_.Score(trimmed_name);
   }
 
+  // The reference's side of the class bound (class_summary.h).
+  const ReferenceClasses& classes() const { return classes_; }
+
+  // The fewest shared bytes with which a name of cut length `length` can
+  // reach `cutoff` (1 to 100) by the byte count's bound; 256 when no count
+  // can. The roles give the bound's lengths from the cut length alone: a
+  // name cut at 255 is scanned unless the reference is cut there too.
+  int32_t FewestShared(int length, int32_t cutoff) const;
+
  private:
   // The roles of the name and the reference, by their lengths.
   struct Roles {
@@ -60,7 +71,10 @@ class CutoffScorer {
     int searched_length;
     int32_t longest;  // the longest chunk that can match; 0: no pass
   };
-  Roles RolesOf(std::string_view trimmed_name) const;
+  Roles RolesOf(std::string_view trimmed_name) const {
+    return RolesOf(trimmed_name.size(), scoring::CutLength(trimmed_name));
+  }
+  Roles RolesOf(std::size_t trimmed_length, int cut_length) const;
 
   // Whether the bounds show that the score of a name of `roles` is below
   // `cutoff`; the pairs' bound only when the byte count's reaches it.
@@ -75,6 +89,7 @@ class CutoffScorer {
 
   Scorer scorer_;
   SharedBytes shared_;
+  ReferenceClasses classes_;
   std::size_t reference_length_;  // trimmed, before the cut: decides roles
   int reference_cut_length_;
   int32_t scan_limit_;

@@ -4,7 +4,8 @@
  * prints one score per line. Every score is taken three ways (the one-shot
  * call, a scorer, a scorer over the whole list), which must agree; the bulk
  * calls of 1.1 (the list with a cutoff on every core, the best three names,
- * the reference's row of a matrix) must agree with them too.
+ * the reference's row of a matrix) must agree with them too, and so must
+ * those of 1.2 on a list of the names prepared once.
  * `consumer --version` prints the library's version, and fails when the
  * version macros of the header it was built with tell another one.
  *
@@ -133,6 +134,80 @@ static int bulk_calls_agree(const namescore_scorer* scorer,
   }
   free(cut);
   free(row);
+  return agree;
+}
+
+/* Whether the calls of 1.2 on a prepared list give what the 1.1 calls give
+ * on the plain list; names on standard error what does not. */
+static int prepared_calls_agree(const namescore_scorer* scorer,
+                                const char* reference, int32_t scan_limit,
+                                const struct lines* names) {
+  const char* const* texts = (const char* const*)names->texts;
+  size_t count = names->count;
+  int32_t* plain = (int32_t*)grown(NULL, (count + 1) * sizeof(int32_t));
+  int32_t* prepared = (int32_t*)grown(NULL, (count + 1) * sizeof(int32_t));
+  uint8_t* plain_row = (uint8_t*)grown(NULL, count + 1);
+  uint8_t* prepared_row = (uint8_t*)grown(NULL, count + 1);
+  size_t reference_length = strlen(reference);
+  namescore_names* list = NULL;
+  namescore_names* references = NULL;
+  namescore_match plain_best[3];
+  namescore_match prepared_best[3];
+  size_t plain_found = 0;
+  size_t prepared_found = 0;
+  size_t i;
+  int agree = 1;
+  if (namescore_names_new(texts, names->lengths, count, 0, NULL, NULL, &list) !=
+          NAMESCORE_OK ||
+      namescore_names_new(&reference, &reference_length, 1, 1, NULL, NULL,
+                          &references) != NAMESCORE_OK ||
+      namescore_scorer_score_many_cutoff(scorer, texts, names->lengths, count,
+                                         80, 1, NULL, NULL,
+                                         plain) != NAMESCORE_OK ||
+      namescore_scorer_score_many_names(scorer, list, 80, 0, NULL, NULL,
+                                        prepared) != NAMESCORE_OK ||
+      namescore_scorer_extract(scorer, texts, names->lengths, count, 60, 3, 1,
+                               NULL, NULL, plain_best,
+                               &plain_found) != NAMESCORE_OK ||
+      namescore_scorer_extract_names(scorer, list, 60, 3, 0, NULL, NULL,
+                                     prepared_best,
+                                     &prepared_found) != NAMESCORE_OK ||
+      namescore_cdist(&reference, &reference_length, 1, texts, names->lengths,
+                      count, scan_limit, 80, 1, NULL, NULL,
+                      plain_row) != NAMESCORE_OK ||
+      namescore_cdist_names(references, list, scan_limit, 80, 0, NULL, NULL,
+                            prepared_row) != NAMESCORE_OK) {
+    fputs("consumer: a call on a prepared list failed\n", stderr);
+    agree = 0;
+  } else {
+    if (namescore_names_count(list) != count) agree = 0;
+    for (i = 0; i < count; ++i) {
+      size_t length = 0;
+      const char* name = namescore_names_get(list, i, &length);
+      if (length != names->lengths[i] ||
+          memcmp(name, names->texts[i], length) != 0 ||
+          plain[i] != prepared[i] || plain_row[i] != prepared_row[i]) {
+        fprintf(stderr, "consumer: line %lu differs on the prepared list\n",
+                (unsigned long)(i + 1));
+        agree = 0;
+      }
+    }
+    if (plain_found != prepared_found) agree = 0;
+    for (i = 0; agree && i < plain_found; ++i) {
+      if (plain_best[i].index != prepared_best[i].index ||
+          plain_best[i].score != prepared_best[i].score) {
+        agree = 0;
+      }
+    }
+    if (!agree) fputs("consumer: the prepared list's results differ\n", stderr);
+  }
+  namescore_names_free(list);
+  namescore_names_free(references);
+  namescore_names_free(NULL);
+  free(plain);
+  free(prepared);
+  free(plain_row);
+  free(prepared_row);
   return agree;
 }
 
@@ -451,7 +526,9 @@ int main(int argc, char** argv) {
     printf("%ld\n", (long)scores[i]);
   }
   if (!bulk_calls_agree(scorer, argv[1], (int32_t)strtol(argv[2], NULL, 10),
-                        &names, scores)) {
+                        &names, scores) ||
+      !prepared_calls_agree(scorer, argv[1], (int32_t)strtol(argv[2], NULL, 10),
+                            &names)) {
     status = 1;
   }
   namescore_scorer_free(scorer);

@@ -47,3 +47,17 @@ state = scorer.__getstate__()
 fresh = namescore.Scorer.__new__(namescore.Scorer)
 fresh.__setstate__(state)
 assert fresh.reference == reference == restored.reference == copied.reference
+
+prepared = namescore.Names(names, encoding="cp1251", workers=-1)
+prepared = namescore.Names(numpy.array([b"Ivan", b"Anna"]))
+prepared = namescore.Names(names)
+count: int = len(prepared)
+item: str | bytes = prepared[0]
+scores = scorer.score_many(prepared, score_cutoff=80, workers=2)
+found: list[tuple[str | bytes, int, int]] = scorer.extract(prepared, limit=2)
+one_found: Optional[tuple[str | bytes, int, int]] = scorer.extract_one(prepared)
+matrix = namescore.cdist(prepared, names, score_cutoff=80)
+matrix = namescore.cdist(names, prepared)
+restored_names: namescore.Names = pickle.loads(pickle.dumps(prepared))
+assert [restored_names[i] for i in range(len(restored_names))] == names
+names_encoding: str = prepared.encoding

@@ -13,3 +13,6 @@ namescore.Scorer("a").extract(["a"], limit="5")  # error: wrong limit
 namescore.Scorer("a").extract(["a"])[0][0].decode()  # error: the name is a str
 namescore.Scorer("a").extract_one(["a"])[1]  # error: the match may be None
 namescore.cdist(["a"], ["b"], workers=None)  # error: wrong workers
+namescore.Names(["a"], "cp1251")  # error: the encoding is keyword-only
+len(namescore.Names(["a"])[0])
+namescore.Names(["a"])[0].encode()  # error: the name may be bytes

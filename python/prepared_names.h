@@ -1,0 +1,29 @@
+#ifndef NAMESCORE_PYTHON_PREPARED_NAMES_H_
+#define NAMESCORE_PYTHON_PREPARED_NAMES_H_
+
+// namescore.Names: names prepared once for many searches (the C library's
+// namescore_names), which every bulk call takes in place of a plain list.
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+
+#include "namescore/namescore.h"
+
+namespace namescore::python {
+
+namespace py = pybind11;
+
+// Adds the class Names to `module`.
+void AddPreparedNames(py::module_& module);
+
+// The C list of `names` when it is a namescore.Names, else nullptr;
+// TypeError for a Names whose __init__ has not run.
+const namescore_names* PreparedList(py::handle names);
+
+// Name `index` of the namescore.Names `names` as it gives its names back:
+// str for a list made from str, bytes otherwise.
+py::object PreparedItem(py::handle names, size_t index);
+
+}  // namespace namescore::python
+
+#endif  // NAMESCORE_PYTHON_PREPARED_NAMES_H_
