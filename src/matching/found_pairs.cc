@@ -9,45 +9,54 @@ namespace namescore::matching {
 PairChunks::~PairChunks() { delete[] chunks_; }
 
 bool PairChunks::Grow() {
-  const std::size_t chunk = size_ / kChunk;
-  if (chunk == chunk_room_) {
-    const std::size_t room = chunk_room_ == 0 ? 8 : 2 * chunk_room_;
-    auto* grown = new (std::nothrow) std::unique_ptr<Pair[]>[room];
+  if (written_ == chunk_room_) {
+    const std::size_t room = chunk_room_ == 0 ? 16 : 2 * chunk_room_;
+    auto* grown = new (std::nothrow) Chunk[room];
     if (grown == nullptr) return false;
-    for (std::size_t i = 0; i < chunk_room_; ++i) {
+    for (std::size_t i = 0; i < written_; ++i) {
       grown[i] = std::move(chunks_[i]);
     }
     delete[] chunks_;
     chunks_ = grown;
     chunk_room_ = room;
   }
-  chunks_[chunk].reset(new (std::nothrow) Pair[kChunk]);
-  return chunks_[chunk] != nullptr;
+  const std::size_t size =
+      written_ == 0 ? kFirstChunk : std::min(kLargestChunk, 2 * room_);
+  chunks_[written_].pairs.reset(new (std::nothrow) Pair[size]);
+  if (chunks_[written_].pairs == nullptr) return false;
+  chunks_[written_].size = size;
+  ++written_;
+  room_ = size;
+  filled_ = 0;
+  return true;
 }
 
-const Pair* PairChunks::Stretch(std::size_t position, std::size_t most,
-                                std::size_t* count) const {
-  const std::size_t in_chunk = kChunk - position % kChunk;
-  *count = std::min({most, in_chunk, size_ - position});
-  return chunks_[position / kChunk].get() + position % kChunk;
-}
-
-void PairChunks::FreeBefore(std::size_t position) {
-  for (std::size_t chunk = position / kChunk; chunk-- > 0;) {
-    if (chunks_[chunk] == nullptr) break;
-    chunks_[chunk].reset();
+std::size_t PairChunks::Read(Pair* out, std::size_t most) {
+  std::size_t given = 0;
+  while (given < most && read_chunk_ < written_) {
+    Chunk& chunk = chunks_[read_chunk_];
+    const std::size_t end = read_chunk_ + 1 == written_ ? filled_ : chunk.size;
+    const std::size_t count = std::min(most - given, end - read_in_chunk_);
+    std::memcpy(out + given, chunk.pairs.get() + read_in_chunk_,
+                count * sizeof(Pair));
+    given += count;
+    read_in_chunk_ += count;
+    if (read_in_chunk_ < chunk.size) break;
+    chunk.pairs.reset();
+    ++read_chunk_;
+    read_in_chunk_ = 0;
   }
+  return given;
 }
 
 bool FoundPairs::Reset(std::size_t blocks, unsigned threads) {
   threads_.reset(new (std::nothrow) PairChunks[threads]);
-  read_.reset(new (std::nothrow) std::size_t[threads]());
   blocks_.reset(new (std::nothrow) Block[blocks]);
   thread_count_ = threads;
   block_ = 0;
   within_ = 0;
   left_ = 0;
-  if (threads_ == nullptr || read_ == nullptr || blocks_ == nullptr) {
+  if (threads_ == nullptr || blocks_ == nullptr) {
     Clear();
     return false;
   }
@@ -57,7 +66,6 @@ bool FoundPairs::Reset(std::size_t blocks, unsigned threads) {
 
 void FoundPairs::Clear() {
   threads_.reset();
-  read_.reset();
   blocks_.reset();
   thread_count_ = 0;
   block_ = 0;
@@ -79,17 +87,13 @@ std::size_t FoundPairs::Drain(Pair* out, std::size_t room) {
       within_ = 0;
       continue;
     }
-    PairChunks& chunks = threads_[block.thread];
-    std::size_t& read = read_[block.thread];
-    std::size_t count;
-    const Pair* stretch = chunks.Stretch(
-        read, std::min(room - given, block.count - within_), &count);
-    std::memcpy(out + given, stretch, count * sizeof(Pair));
+    const std::size_t count = threads_[block.thread].Read(
+        out + given,
+        std::min<std::size_t>(room - given, block.count - within_));
+    if (count == 0) break;  // never: the records count what was kept
     given += count;
     within_ += count;
-    read += count;
     left_ -= count;
-    chunks.FreeBefore(read);
   }
   return given;
 }

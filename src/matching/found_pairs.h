@@ -19,7 +19,10 @@ struct Pair {
   int32_t score;
 };
 
-// The pairs one thread found, in the order found, in chunks of fixed size.
+// The pairs one thread found, in the order found, in chunks that double
+// from a small first one up to a fixed size, so that the room never
+// exceeds twice the pairs by much; read once, front to back, each chunk
+// freed once it has been read.
 class PairChunks {
  public:
   PairChunks() = default;
@@ -29,34 +32,41 @@ class PairChunks {
 
   // Appends `pair`; false when the memory for it cannot be had.
   bool Add(const Pair& pair) {
-    if (size_ % kChunk == 0 && !Grow()) return false;
-    chunks_[size_ / kChunk][size_ % kChunk] = pair;
+    if (filled_ == room_ && !Grow()) return false;
+    chunks_[written_ - 1].pairs[filled_++] = pair;
     ++size_;
     return true;
   }
 
   std::size_t size() const { return size_; }
 
-  // The pairs from `position` to the end of its chunk, at most `most`;
-  // *count = how many.
-  const Pair* Stretch(std::size_t position, std::size_t most,
-                      std::size_t* count) const;
-
-  // Frees the chunks that hold nothing from `position` on.
-  void FreeBefore(std::size_t position);
+  // Copies the next min(most, pairs not yet read) pairs to `out`, frees
+  // the chunks read to their end, and returns how many.
+  std::size_t Read(Pair* out, std::size_t most);
 
  private:
-  static constexpr std::size_t kChunk = 4096;
+  static constexpr std::size_t kFirstChunk = 64;
+  static constexpr std::size_t kLargestChunk = 4096;
+  struct Chunk {
+    std::unique_ptr<Pair[]> pairs;
+    std::size_t size;
+  };
   bool Grow();
 
-  std::unique_ptr<Pair[]>* chunks_ = nullptr;
+  Chunk* chunks_ = nullptr;
   std::size_t chunk_room_ = 0;
+  std::size_t written_ = 0;  // chunks begun
+  std::size_t room_ = 0;     // of the last chunk begun
+  std::size_t filled_ = 0;   // of the last chunk begun
   std::size_t size_ = 0;
+  std::size_t read_chunk_ = 0;
+  std::size_t read_in_chunk_ = 0;
 };
 
 // The pairs of a search: for each block of the search, which thread found
 // its pairs and how many. The blocks that one thread searched come in
 // increasing order, so each thread's pairs are handed out front to back.
+// Eight bytes a block.
 class FoundPairs {
  public:
   FoundPairs() = default;
@@ -70,10 +80,11 @@ class FoundPairs {
   // Frees every pair: holds none; allocates nothing.
   void Clear();
 
-  // For the search: thread `thread`'s store, and the record of a block.
+  // For the search: thread `thread`'s store, and the record of a block
+  // (of fewer than 2^32 pairs).
   PairChunks& Of(unsigned thread) { return threads_[thread]; }
   void Searched(std::size_t block, unsigned thread, std::size_t count) {
-    blocks_[block] = Block{thread, count};
+    blocks_[block] = Block{thread, static_cast<uint32_t>(count)};
   }
 
   // After the search: every pair found is yet to be handed out.
@@ -88,12 +99,11 @@ class FoundPairs {
 
  private:
   struct Block {
-    unsigned thread;
-    std::size_t count;
+    uint32_t thread;
+    uint32_t count;
   };
 
   std::unique_ptr<PairChunks[]> threads_;
-  std::unique_ptr<std::size_t[]> read_;  // per thread: the next to hand out
   std::unique_ptr<Block[]> blocks_;
   std::size_t thread_count_ = 0;
   std::size_t block_ = 0;   // the block being handed out

@@ -18,8 +18,10 @@
 namespace namescore::matching {
 namespace {
 
-// The most blocks a search has, so that their records stay small.
-constexpr long double kMostBlocks = 1 << 18;
+// The most blocks a search has, so that their records stay small, and the
+// most pairs a block holds, so that its count of pairs fits its record.
+constexpr long double kMostBlocks = 1 << 14;
+constexpr std::size_t kMostPairsPerBlock = std::size_t{1} << 31;
 
 constexpr std::size_t kPrefetchDistance = 16;
 
@@ -34,8 +36,11 @@ Grid GridOf(std::size_t row_count, std::size_t column_count,
             std::size_t least_pairs) {
   const long double product =
       static_cast<long double>(row_count) * column_count;
-  const std::size_t pairs = std::max(
-      least_pairs, static_cast<std::size_t>(product / kMostBlocks) + 1);
+  const std::size_t pairs =
+      std::min(kMostPairsPerBlock,
+               std::max(least_pairs,
+                        static_cast<std::size_t>(std::min<long double>(
+                            product / kMostBlocks + 1, kMostPairsPerBlock))));
   Grid grid;
   grid.columns = std::min(column_count, pairs);
   grid.rows = std::clamp<std::size_t>(pairs / grid.columns, 1, row_count);
