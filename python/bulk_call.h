@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -44,10 +45,23 @@ inline long long IntegerArgument(py::handle value, const char* what,
   return number;
 }
 
-// score_cutoff: from 0 to 100.
+// score_cutoff: None (no cutoff, 0), or an integer or a float from 0 to
+// 100, a float rounded up to the next whole score, so that every score
+// kept is at least the cutoff given.
 inline int32_t ScoreCutoff(py::handle value) {
-  return static_cast<int32_t>(
-      IntegerArgument(value, "score_cutoff", 0, 100, "from 0 to 100"));
+  if (value.is_none()) return 0;
+  if (PyFloat_Check(value.ptr())) {
+    const double cutoff = PyFloat_AS_DOUBLE(value.ptr());
+    if (!(cutoff >= 0 && cutoff <= 100)) {
+      PyErr_Format(PyExc_ValueError,
+                   "score_cutoff must be None or from 0 to 100, not %R",
+                   value.ptr());
+      throw py::error_already_set();
+    }
+    return static_cast<int32_t>(std::ceil(cutoff));
+  }
+  return static_cast<int32_t>(IntegerArgument(value, "score_cutoff", 0, 100,
+                                              "None or from 0 to 100"));
 }
 
 // workers: -1 for every core the process may use (0 for the C calls), or a

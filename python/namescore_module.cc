@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "bulk_call.h"
+#include "module_arguments.h"
 #include "names.h"
 #include "namescore/namescore.h"
+#include "pair_calls.h"
 #include "text_encoder.h"
 
 namespace py = pybind11;
@@ -30,50 +32,20 @@ namespace py = pybind11;
 namespace {
 
 using namescore::python::Arena;
+using namescore::python::ArrayView;
 using namescore::python::Encoder;
+using namescore::python::EncoderFor;
+using namescore::python::kDefaultEncoding;
+using namescore::python::kDefaultScanLimit;
 using namescore::python::Limit;
 using namescore::python::NameBlocks;
+using namescore::python::Numpy;
 using namescore::python::RunWithoutGil;
+using namescore::python::ScanLimit;
 using namescore::python::ScoreCutoff;
 using namescore::python::StopForSignal;
 using namescore::python::TextBytes;
 using namescore::python::Workers;
-
-constexpr int32_t kDefaultScanLimit = 255;
-constexpr const char* kDefaultEncoding = "cp1251";
-
-// The scan limit as a signed 32-bit integer: any object with __index__;
-// TypeError for others, OverflowError beyond the 32-bit range.
-int32_t ScanLimit(py::handle value) {
-  py::object index =
-      py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-  if (!index) throw py::error_already_set();
-  int overflow = 0;
-  const long long limit = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if (limit == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (overflow != 0 || limit < INT32_MIN || limit > INT32_MAX) {
-    PyErr_Format(PyExc_OverflowError,
-                 "scan_limit must be from %d to %d, not %S", INT32_MIN,
-                 INT32_MAX, index.ptr());
-    throw py::error_already_set();
-  }
-  return static_cast<int32_t>(limit);
-}
-
-// The Encoder of the last encoding that score() was called with, so that a
-// loop of calls looks its codec up once. Shared, since a codec's Python code
-// may let another thread replace it while one uses it; never freed at exit,
-// where it would outlive the interpreter.
-std::shared_ptr<const Encoder> EncoderFor(const std::string& encoding) {
-  static auto* last = new std::shared_ptr<const Encoder>();
-  if (!*last || (*last)->encoding() != encoding) {
-    auto next = std::make_shared<const Encoder>(encoding);
-    next->Check();
-    *last = next;
-    return next;
-  }
-  return *last;
-}
 
 struct ScorerFree {
   void operator()(namescore_scorer* scorer) const {
@@ -218,18 +190,6 @@ int32_t Score(py::object a, py::object b, py::object scan_limit,
                                 b_bytes.size(), limit, cutoff);
 }
 
-// numpy, which only cdist needs; ImportError saying so when it is missing.
-py::module_ Numpy() {
-  try {
-    return py::module_::import("numpy");
-  } catch (py::error_already_set& error) {
-    if (!error.matches(PyExc_ImportError)) throw;
-    py::raise_from(error, PyExc_ImportError,
-                   "namescore.cdist needs numpy, which cannot be imported");
-    throw py::error_already_set();
-  }
-}
-
 // The scores of every reference against every name, as a numpy array of
 // uint8 of shape (references, names).
 py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
@@ -239,7 +199,7 @@ py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
   const int32_t cutoff = ScoreCutoff(score_cutoff);
   const unsigned threads = Workers(workers);
   const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
-  const py::module_ numpy = Numpy();
+  const py::module_ numpy = Numpy("cdist");
   NameBlocks rows(*encoder, references, "references", false);
   NameBlocks columns(*encoder, names, "names", false);
   rows.Next(SIZE_MAX);
@@ -247,24 +207,13 @@ py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
   py::object matrix = numpy.attr("empty")(
       py::make_tuple(rows.count(), columns.count()), numpy.attr("uint8"));
   if (rows.count() == 0 || columns.count() == 0) return matrix;
-  Py_buffer view;
-  if (PyObject_GetBuffer(matrix.ptr(), &view,
-                         PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) < 0) {
-    throw py::error_already_set();
-  }
-  auto* scores = static_cast<uint8_t*>(view.buf);
-  try {
-    RunWithoutGil([&] {
-      return namescore_cdist(rows.texts(), rows.lengths(), rows.count(),
-                             columns.texts(), columns.lengths(),
-                             columns.count(), limit, cutoff, threads,
-                             StopForSignal, nullptr, scores);
-    });
-  } catch (...) {
-    PyBuffer_Release(&view);
-    throw;
-  }
-  PyBuffer_Release(&view);
+  const ArrayView scores(matrix, true);
+  RunWithoutGil([&] {
+    return namescore_cdist(rows.texts(), rows.lengths(), rows.count(),
+                           columns.texts(), columns.lengths(), columns.count(),
+                           limit, cutoff, threads, StopForSignal, nullptr,
+                           scores.data<uint8_t>());
+  });
   return matrix;
 }
 
@@ -606,4 +555,5 @@ PYBIND11_MODULE(_namescore, module) {
   module.attr("score").attr("__module__") = "namescore";
   module.attr("cdist").attr("__module__") = "namescore";
   GuardBaseNew(scorer);
+  namescore::python::AddPairCalls(module);
 }
