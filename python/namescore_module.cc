@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,10 @@ using namescore::python::ScoreCutoff;
 using namescore::python::StopForSignal;
 using namescore::python::TextBytes;
 using namescore::python::Workers;
+
+struct BestFree {
+  void operator()(namescore_best* best) const { namescore_best_free(best); }
+};
 
 struct ScorerFree {
   void operator()(namescore_scorer* scorer) const {
@@ -103,55 +108,51 @@ class Scorer {
     return result;
   }
 
-  // The best `limit` names as (name as given, score, index), best first.
-  // On one thread, for a limit of at most a block, a block at a time as
-  // score_many, each block's best merged into those so far; once `limit`
-  // are held, a later name must beat the worst of them.
+  // The best `limit` names as (name as given, score, index), best first,
+  // None and NaN left out. The library keeps the best of the blocks so far
+  // (on one thread, for a limit of at most a block, a block at a time as
+  // score_many), so that once `limit` are held a later name must beat the
+  // worst of them; the objects of the names held are kept with them.
   py::list Extract(py::handle names, py::handle limit, py::handle score_cutoff,
                    py::handle workers) const {
-    struct Match {
-      int32_t score;
-      size_t index;
-      py::object name;
-    };
     const size_t most = Limit(limit);
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
     NameBlocks blocks(encoder_, names, "names", true);
-    const size_t block = threads == 1 && most <= kBlock ? kBlock : SIZE_MAX;
-    std::vector<Match> best;
-    std::vector<namescore_match> found_in_block;
-    while (most > 0 && blocks.Next(block)) {
-      const int32_t least =
-          best.size() < most ? cutoff : std::max(cutoff, best.back().score + 1);
-      if (least > 100) break;
-      found_in_block.resize(std::min(most, blocks.count()));
-      size_t found = 0;
+    // A missing name scores 0, so at a cutoff of 0 it may take a place: as
+    // many more are kept as there are missing names, and then left out.
+    const size_t kept = cutoff > 0 || most > SIZE_MAX - blocks.missing()
+                            ? most
+                            : most + blocks.missing();
+    const std::unique_ptr<namescore_best, BestFree> best(
+        namescore_best_new(kept));
+    if (!best) throw std::bad_alloc();
+    const size_t block = threads == 1 && kept <= kBlock ? kBlock : SIZE_MAX;
+    std::vector<namescore_match> held;
+    std::unordered_map<size_t, py::object> items, still_held;
+    while (kept > 0 && blocks.Next(block)) {
       RunWithoutGil([&] {
-        return namescore_scorer_extract(scorer_.get(), blocks.texts(),
-                                        blocks.lengths(), blocks.count(), least,
-                                        most, threads, StopForSignal, nullptr,
-                                        found_in_block.data(), &found);
+        return namescore_best_add(best.get(), scorer_.get(), blocks.texts(),
+                                  blocks.lengths(), blocks.count(), cutoff,
+                                  threads, StopForSignal, nullptr);
       });
-      const size_t held = best.size();
-      for (size_t i = 0; i < found; ++i) {
-        const namescore_match& match = found_in_block[i];
-        best.push_back({match.score, blocks.first() + match.index,
-                        blocks.item(match.index)});
+      held.resize(namescore_best_count(best.get()));
+      namescore_best_matches(best.get(), held.data());
+      still_held.clear();
+      for (const namescore_match& match : held) {
+        still_held[match.index] =
+            match.index >= blocks.first()
+                ? blocks.item(match.index - blocks.first())
+                : std::move(items[match.index]);
       }
-      // Stable: the earlier blocks' names come first among equal scores.
-      std::inplace_merge(
-          best.begin(), best.begin() + static_cast<std::ptrdiff_t>(held),
-          best.end(),
-          [](const Match& a, const Match& b) { return a.score > b.score; });
-      if (best.size() > most) best.resize(most);
+      std::swap(items, still_held);
     }
-    py::list result(best.size());
-    for (size_t i = 0; i < best.size(); ++i) {
-      PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
-                      py::make_tuple(best[i].name, best[i].score, best[i].index)
-                          .release()
-                          .ptr());
+    py::list result;
+    for (const namescore_match& match : held) {
+      if (result.size() == most) break;
+      const py::object& item = items[match.index];
+      if (NameBlocks::IsMissing(item.ptr())) continue;
+      result.append(py::make_tuple(item, match.score, match.index));
     }
     return result;
   }

@@ -34,7 +34,7 @@ score without the GIL on `workers` threads (-1: every core), and stop with
 KeyboardInterrupt on Ctrl-C. Only the calls that return arrays need numpy.
 """
 import math
-from typing import Any, Iterable, Iterator, NamedTuple, Optional, Tuple
+from typing import Any, NamedTuple
 
 from ._namescore import Scorer, __version__, cdist, cpdist, score
 from . import _namescore

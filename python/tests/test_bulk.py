@@ -190,8 +190,8 @@ def test_bad_arguments_raise_naming_the_argument(call):
             CALLS[call](one_text)
     with pytest.raises(TypeError, match="'int' object is not iterable"):
         CALLS[call](5)
-    with pytest.raises(TypeError, match=fr"{what}\[2\] must be str or a bytes-like object, not NoneType"):
-        CALLS[call](pandas.Series(["a", "b", None]))
+    with pytest.raises(TypeError, match=fr"{what}\[2\] must be str or a bytes-like object, not int"):
+        CALLS[call](pandas.Series(["a", "b", 5]))
     with pytest.raises(UnicodeEncodeError):
         CALLS[call](TEXTS * 1000 + ["中"])
     with pytest.raises(TypeError):       # positional after names

@@ -219,3 +219,50 @@ def test_the_new_calls_refuse_bad_arguments():
         namescore.extract_iter(REFERENCE, "Ivan")
     with pytest.raises(TypeError, match=r"choices\[1\] must be str or a bytes-like object, not int"):
         namescore.pairs(QUERIES, ["a", 5], score_cutoff=50)
+
+
+MISSING = [None, float("nan"), numpy.float64("nan")]
+
+
+def with_missing(names):
+    """The names with None and NaN between them, and their positions."""
+    mixed = []
+    for i, name in enumerate(names):
+        if i % 7 == 3:
+            mixed.append(MISSING[i % 3])
+        mixed.append(name)
+    return mixed
+
+
+@pytest.mark.parametrize("cutoff", [None, 0, 1, 80])
+def test_none_and_nan_are_never_matched(cutoff):
+    mixed = with_missing(NAMES)
+    present = [i for i, name in enumerate(mixed)
+               if not (name is None or isinstance(name, float))]
+    keys = list(range(len(mixed)))
+    blank = ["" if i not in present else name for i, name in enumerate(mixed)]
+    expected = [m for m in brute_force_extract(REFERENCE, blank, keys, None, cutoff)
+                if m[2] in present]
+    for limit in (1, 5, None):
+        got = namescore.extract(REFERENCE, mixed, limit=limit, score_cutoff=cutoff)
+        assert got == (expected if limit is None else expected[:limit])
+        assert namescore.Scorer(REFERENCE).extract(
+            iter(mixed), limit=limit, score_cutoff=cutoff) == got
+    assert list(namescore.extract_iter(REFERENCE, mixed, score_cutoff=cutoff)) == \
+        sorted(expected, key=lambda match: match[2])
+    series = pandas.Series(mixed, index=[f"k{i}" for i in keys])
+    assert [key for _, _, key in namescore.extract(REFERENCE, series, limit=None,
+                                                   score_cutoff=cutoff)] == \
+        [f"k{m[2]}" for m in expected]
+    # Every place kept where every name has one: a score of 0.
+    scores = namescore.Scorer(REFERENCE).score_many(mixed, score_cutoff=cutoff)
+    assert [scores[i] for i in range(len(mixed)) if i not in present] == \
+        [0] * (len(mixed) - len(present))
+    assert namescore.cdist([REFERENCE], mixed, score_cutoff=cutoff)[0].tolist() == scores
+    assert namescore.cpdist([REFERENCE] * len(mixed), mixed,
+                            score_cutoff=cutoff).tolist() == scores
+    found = as_list(namescore.duplicates(mixed, score_cutoff=cutoff))
+    assert found == brute_force_pairs(blank, blank, cutoff, within=True)
+    assert all(i in present and j in present for i, j, _ in found)
+    assert as_list(namescore.pairs(mixed, [None, "Ivan"], score_cutoff=cutoff)) == \
+        brute_force_pairs(blank, ["", "Ivan"], cutoff)

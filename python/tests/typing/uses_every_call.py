@@ -47,3 +47,20 @@ state = scorer.__getstate__()
 fresh = namescore.Scorer.__new__(namescore.Scorer)
 fresh.__setstate__(state)
 assert fresh.reference == reference == restored.reference == copied.reference
+
+# The calls of 1.2: pairs, duplicates and their groups, rows, and extract
+# with the keys of a mapping.
+found: namescore.Pairs = namescore.pairs(names, names, score_cutoff=80, workers=2)
+queries: numpy.typing.NDArray[numpy.intp] = found.query
+found = namescore.duplicates(names + [None], score_cutoff=80.5, scan_limit=10)
+labels: numpy.typing.NDArray[numpy.intp] = namescore.groups(found, len(names) + 1)
+labels = namescore.groups(([0, 1], [1, 2]), 3)
+rows: numpy.typing.NDArray[numpy.uint8] = namescore.cpdist(names, names, score_cutoff=None)
+positional: list[tuple[str, int, int]] = namescore.extract("Ivan", names, limit=None)
+keyed: list[tuple[str, int, str]] = namescore.extract(
+    "Ivan", {"a": "Ivan", "b": None}, score_cutoff=50.5, workers=-1)
+one_keyed: Optional[tuple[str, int, str]] = namescore.extract_one("Ivan", {"a": "Ivan"})
+streamed: list[tuple[bytes, int, int]] = list(
+    namescore.extract_iter(b"Ivan", iter([b"ivan", b"anna"]), score_cutoff=10))
+assert [key for _, _, key in keyed] == ["a"] and one_keyed == ("Ivan", 80, "a")
+assert streamed == [(b"ivan", 80, 0), (b"anna", 20, 1)]

@@ -13,3 +13,8 @@ namescore.Scorer("a").extract(["a"], limit="5")  # error: wrong limit
 namescore.Scorer("a").extract(["a"])[0][0].decode()  # error: the name is a str
 namescore.Scorer("a").extract_one(["a"])[1]  # error: the match may be None
 namescore.cdist(["a"], ["b"], workers=None)  # error: wrong workers
+namescore.pairs(["a"], ["b"])  # error: the cutoff must be given
+namescore.duplicates(["a"], score_cutoff="80")  # error: wrong cutoff
+namescore.extract("a", {1: "a"})[0][2].upper()  # error: the key is an int
+next(namescore.extract_iter("a", ["b"]))[2].upper()  # error: the key is a position
+namescore.groups(namescore.pairs(["a"], ["b"], score_cutoff=1))  # error: no count
