@@ -60,8 +60,8 @@ inline int32_t ScoreCutoff(py::handle value) {
     }
     return static_cast<int32_t>(std::ceil(cutoff));
   }
-  return static_cast<int32_t>(IntegerArgument(value, "score_cutoff", 0, 100,
-                                              "None or from 0 to 100"));
+  return static_cast<int32_t>(
+      IntegerArgument(value, "score_cutoff", 0, 100, "None or from 0 to 100"));
 }
 
 // workers: -1 for every core the process may use (0 for the C calls), or a
