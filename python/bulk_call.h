@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "namescore/namescore.h"
@@ -77,6 +78,25 @@ inline unsigned Workers(py::handle value) {
     throw py::error_already_set();
   }
   return workers < 0 ? 0u : static_cast<unsigned>(workers);
+}
+
+// encoding_errors: "strict", "replace" or "ignore", as str.encode takes
+// them; TypeError for another type, ValueError for another str.
+inline std::string EncodingErrors(py::handle value) {
+  if (!PyUnicode_Check(value.ptr())) {
+    PyErr_Format(PyExc_TypeError, "encoding_errors must be a str, not %.200s",
+                 Py_TYPE(value.ptr())->tp_name);
+    throw py::error_already_set();
+  }
+  const std::string errors = py::cast<std::string>(value);
+  if (errors != "strict" && errors != "replace" && errors != "ignore") {
+    PyErr_Format(PyExc_ValueError,
+                 "encoding_errors must be 'strict', 'replace' or 'ignore', "
+                 "not %R",
+                 value.ptr());
+    throw py::error_already_set();
+  }
+  return errors;
 }
 
 // limit: None for every name, or a count of at least 0.

@@ -38,14 +38,16 @@ inline int32_t ScanLimit(py::handle value) {
   return static_cast<int32_t>(limit);
 }
 
-// The Encoder of the last encoding that score() was called with, so that a
-// loop of calls looks its codec up once. Shared, since a codec's Python code
-// may let another thread replace it while one uses it; never freed at exit,
-// where it would outlive the interpreter.
-inline std::shared_ptr<const Encoder> EncoderFor(const std::string& encoding) {
+// The Encoder of the last encoding and error handling that a call was made
+// with, so that a loop of calls looks its codec up once. Shared, since a
+// codec's Python code may let another thread replace it while one uses it;
+// never freed at exit, where it would outlive the interpreter.
+inline std::shared_ptr<const Encoder> EncoderFor(
+    const std::string& encoding, const std::string& errors = "strict") {
   static auto* last = new std::shared_ptr<const Encoder>();
-  if (!*last || (*last)->encoding() != encoding) {
-    auto next = std::make_shared<const Encoder>(encoding);
+  if (!*last || (*last)->encoding() != encoding ||
+      (*last)->errors() != errors) {
+    auto next = std::make_shared<const Encoder>(encoding, errors);
     next->Check();
     *last = next;
     return next;

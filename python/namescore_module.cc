@@ -36,6 +36,7 @@ using namescore::python::Arena;
 using namescore::python::ArrayView;
 using namescore::python::Encoder;
 using namescore::python::EncoderFor;
+using namescore::python::EncodingErrors;
 using namescore::python::kDefaultEncoding;
 using namescore::python::kDefaultScanLimit;
 using namescore::python::Limit;
@@ -60,8 +61,10 @@ struct ScorerFree {
 
 class Scorer {
  public:
-  Scorer(py::object reference, py::object scan_limit, std::string encoding)
-      : encoder_(std::move(encoding)), scan_limit_(ScanLimit(scan_limit)) {
+  Scorer(py::object reference, py::object scan_limit, std::string encoding,
+         py::handle encoding_errors)
+      : encoder_(std::move(encoding), EncodingErrors(encoding_errors)),
+        scan_limit_(ScanLimit(scan_limit)) {
     encoder_.Check();
     Arena arena;
     const TextBytes text = encoder_.Bytes(reference.ptr(), &arena, "reference");
@@ -167,6 +170,7 @@ class Scorer {
   const py::bytes& reference() const { return reference_; }
   int32_t scan_limit() const { return scan_limit_; }
   const std::string& encoding() const { return encoder_.encoding(); }
+  const std::string& encoding_errors() const { return encoder_.errors(); }
 
  private:
   static constexpr size_t kBlock = 4096;
@@ -178,10 +182,12 @@ class Scorer {
 };
 
 int32_t Score(py::object a, py::object b, py::object scan_limit,
-              const std::string& encoding, py::handle score_cutoff) {
+              const std::string& encoding, py::handle score_cutoff,
+              py::handle encoding_errors) {
   const int32_t limit = ScanLimit(scan_limit);
   const int32_t cutoff = ScoreCutoff(score_cutoff);
-  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const std::string errors = EncodingErrors(encoding_errors);
+  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding, errors);
   Arena arena;
   const TextBytes first = encoder->Bytes(a.ptr(), &arena, "a");
   const TextBytes second = encoder->Bytes(b.ptr(), &arena, "b");
@@ -195,11 +201,12 @@ int32_t Score(py::object a, py::object b, py::object scan_limit,
 // uint8 of shape (references, names).
 py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
                  py::handle score_cutoff, py::handle workers,
-                 const std::string& encoding) {
+                 const std::string& encoding, py::handle encoding_errors) {
   const int32_t limit = ScanLimit(scan_limit);
   const int32_t cutoff = ScoreCutoff(score_cutoff);
   const unsigned threads = Workers(workers);
-  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const std::shared_ptr<const Encoder> encoder =
+      EncoderFor(encoding, EncodingErrors(encoding_errors));
   const py::module_ numpy = Numpy("cdist");
   NameBlocks rows(*encoder, references, "references", false);
   NameBlocks columns(*encoder, names, "names", false);
@@ -281,8 +288,15 @@ py::tuple State(ScorerSelf self) {
                                    scorer.encoding());
   py::object attributes =
       py::getattr(py::handle(self.object), "__dict__", py::none());
-  if (PyDict_Check(attributes.ptr()) &&
-      PyDict_GET_SIZE(attributes.ptr()) != 0) {
+  const bool has_attributes =
+      PyDict_Check(attributes.ptr()) && PyDict_GET_SIZE(attributes.ptr()) != 0;
+  // The error handling only when it is not the default, so that a state
+  // of strict encoding is as it was before there was a choice.
+  if (scorer.encoding_errors() != "strict") {
+    state = py::make_tuple(state[0], state[1], state[2],
+                           has_attributes ? attributes : py::dict(),
+                           scorer.encoding_errors());
+  } else if (has_attributes) {
     state = py::make_tuple(state[0], state[1], state[2], attributes);
   }
   return state;
@@ -314,9 +328,9 @@ void Restore(ScorerSelf self, py::handle state) {
     throw py::error_already_set();
   }
   const Py_ssize_t size = PyTuple_GET_SIZE(state.ptr());
-  if (size != 3 && size != 4) {
+  if (size < 3 || size > 5) {
     PyErr_Format(PyExc_ValueError,
-                 "Scorer state must be a tuple of 3 or 4 items, not %zd", size);
+                 "Scorer state must be a tuple of 3 to 5 items, not %zd", size);
     throw py::error_already_set();
   }
   PyObject* reference = PyTuple_GET_ITEM(state.ptr(), 0);
@@ -337,7 +351,15 @@ void Restore(ScorerSelf self, py::handle state) {
   if (!PyUnicode_CheckExact(encoding)) {
     BadState(PyExc_TypeError, "the encoding (item 2) must be a str");
   }
-  PyObject* attributes = size == 4 ? PyTuple_GET_ITEM(state.ptr(), 3) : nullptr;
+  PyObject* attributes = size >= 4 ? PyTuple_GET_ITEM(state.ptr(), 3) : nullptr;
+  PyObject* errors = size == 5 ? PyTuple_GET_ITEM(state.ptr(), 4) : nullptr;
+  if (errors != nullptr && !PyUnicode_CheckExact(errors)) {
+    BadState(PyExc_TypeError, "the encoding errors (item 4) must be a str");
+  }
+  if (attributes != nullptr && size == 5 && PyDict_CheckExact(attributes) &&
+      PyDict_GET_SIZE(attributes) == 0) {
+    attributes = nullptr;  // no attributes, only the error handling
+  }
   if (attributes != nullptr) {
     if (!PyDict_Check(attributes)) {
       BadState(PyExc_TypeError, "the attributes (item 3) must be a dict");
@@ -348,8 +370,11 @@ void Restore(ScorerSelf self, py::handle state) {
     }
   }
   try {
-    scorer_type.attr("__init__")(py::handle(self.object), py::handle(reference),
-                                 py::handle(scan_limit), py::handle(encoding));
+    scorer_type.attr("__init__")(
+        py::handle(self.object), py::handle(reference), py::handle(scan_limit),
+        py::handle(encoding),
+        py::arg("encoding_errors") =
+            errors != nullptr ? py::str(errors) : py::str("strict"));
   } catch (py::error_already_set& error) {
     if (!error.matches(PyExc_LookupError)) throw;
     // An encoding that no codec has: the state is wrong, not the call.
@@ -459,13 +484,15 @@ PYBIND11_MODULE(_namescore, module) {
   module.def("score", &Score, py::arg("a"), py::arg("b"),
              py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("encoding") = kDefaultEncoding, py::kw_only(),
-             py::arg("score_cutoff") = 0,
+             py::arg("score_cutoff") = 0, py::arg("encoding_errors") = "strict",
              "The score of `a` (the reference) and `b`; 0 when it is below "
-             "score_cutoff (0 to 100).");
+             "score_cutoff (None, or 0 to 100). encoding_errors is 'strict', "
+             "'replace' or 'ignore', as for str.encode.");
   module.def("cdist", &Cdist, py::arg("references"), py::arg("names"),
              py::kw_only(), py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("score_cutoff") = 0, py::arg("workers") = 1,
              py::arg("encoding") = kDefaultEncoding,
+             py::arg("encoding_errors") = "strict",
              "The score of every reference against every name, as a numpy "
              "array of uint8 of shape (len(references), len(names)): row r, "
              "column n is score(references[r], names[n], scan_limit, "
@@ -475,9 +502,10 @@ PYBIND11_MODULE(_namescore, module) {
                             "A reference prepared once for scoring many "
                             "names.");
   scorer
-      .def(py::init<py::object, py::object, std::string>(),
+      .def(py::init<py::object, py::object, std::string, py::handle>(),
            py::arg("reference"), py::arg("scan_limit") = kDefaultScanLimit,
-           py::arg("encoding") = kDefaultEncoding)
+           py::arg("encoding") = kDefaultEncoding, py::kw_only(),
+           py::arg("encoding_errors") = "strict")
       .def(
           "score",
           [](ScorerSelf self, py::object name, py::handle score_cutoff) {
@@ -526,6 +554,9 @@ PYBIND11_MODULE(_namescore, module) {
           "scan_limit", [](ScorerSelf self) { return Held(self).scan_limit(); })
       .def_property_readonly(
           "encoding", [](ScorerSelf self) { return Held(self).encoding(); })
+      .def_property_readonly(
+          "encoding_errors",
+          [](ScorerSelf self) { return Held(self).encoding_errors(); })
       .def("__repr__",
            [](ScorerSelf self) {
              if (!Initialised(self)) {

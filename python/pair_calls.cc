@@ -61,11 +61,13 @@ struct AllNames {
 
 py::tuple PairsAbove(py::handle queries, py::handle choices,
                      py::handle score_cutoff, py::handle scan_limit,
-                     py::handle workers, const std::string& encoding) {
+                     py::handle workers, const std::string& encoding,
+                     py::handle encoding_errors) {
   const int32_t cutoff = ScoreCutoff(score_cutoff);
   const int32_t limit = ScanLimit(scan_limit);
   const unsigned threads = Workers(workers);
-  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const std::shared_ptr<const Encoder> encoder =
+      EncoderFor(encoding, EncodingErrors(encoding_errors));
   const py::module_ numpy = Numpy("pairs");
   const AllNames rows(*encoder, queries, "queries");
   const AllNames columns(*encoder, choices, "choices");
@@ -82,11 +84,12 @@ py::tuple PairsAbove(py::handle queries, py::handle choices,
 
 py::tuple Duplicates(py::handle names, py::handle score_cutoff,
                      py::handle scan_limit, py::handle workers,
-                     const std::string& encoding) {
+                     const std::string& encoding, py::handle encoding_errors) {
   const int32_t cutoff = ScoreCutoff(score_cutoff);
   const int32_t limit = ScanLimit(scan_limit);
   const unsigned threads = Workers(workers);
-  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const std::shared_ptr<const Encoder> encoder =
+      EncoderFor(encoding, EncodingErrors(encoding_errors));
   const py::module_ numpy = Numpy("duplicates");
   const AllNames list(*encoder, names, "names");
   namescore_pairs* found = nullptr;
@@ -131,11 +134,12 @@ py::object Groups(py::handle first, py::handle second, py::handle count) {
 
 py::object Cpdist(py::handle a, py::handle b, py::handle scan_limit,
                   py::handle score_cutoff, py::handle workers,
-                  const std::string& encoding) {
+                  const std::string& encoding, py::handle encoding_errors) {
   const int32_t limit = ScanLimit(scan_limit);
   const int32_t cutoff = ScoreCutoff(score_cutoff);
   const unsigned threads = Workers(workers);
-  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const std::shared_ptr<const Encoder> encoder =
+      EncoderFor(encoding, EncodingErrors(encoding_errors));
   const py::module_ numpy = Numpy("cpdist");
   const AllNames left(*encoder, a, "a");
   const AllNames right(*encoder, b, "b");
@@ -163,12 +167,12 @@ py::object Cpdist(py::handle a, py::handle b, py::handle scan_limit,
 void AddPairCalls(py::module_& module) {
   module.def("_pairs", &PairsAbove, py::arg("queries"), py::arg("choices"),
              py::arg("score_cutoff"), py::arg("scan_limit"), py::arg("workers"),
-             py::arg("encoding"),
+             py::arg("encoding"), py::arg("encoding_errors"),
              "The pairs above the cutoff as (query, choice, score) arrays; "
              "namescore.pairs shapes its arguments.");
   module.def("_duplicates", &Duplicates, py::arg("names"),
              py::arg("score_cutoff"), py::arg("scan_limit"), py::arg("workers"),
-             py::arg("encoding"),
+             py::arg("encoding"), py::arg("encoding_errors"),
              "The pairs i < j of one list above the cutoff as (query, choice, "
              "score) arrays; namescore.duplicates shapes its arguments.");
   module.def("_groups", &Groups, py::arg("first"), py::arg("second"),
@@ -179,6 +183,7 @@ void AddPairCalls(py::module_& module) {
              py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("score_cutoff") = 0, py::arg("workers") = 1,
              py::arg("encoding") = kDefaultEncoding,
+             py::arg("encoding_errors") = "strict",
              "The score of a[i] against b[i] for every row i, as a numpy array "
              "of uint8: score(a[i], b[i], scan_limit, encoding, "
              "score_cutoff=score_cutoff). The two must be equally long "

@@ -6,7 +6,10 @@ bytes_ or any other buffer of single bytes), scored as their bytes, or str,
 encoded with `encoding` (Windows-1251 by default). Both texts are trimmed of
 the bytes 0-32 at their ends, as the batch run does. A score below
 `score_cutoff` is given as 0; a cutoff is None (none), an int or a float
-from 0 to 100, a float rounded up to the next whole score.
+from 0 to 100, a float rounded up to the next whole score. Every call that
+takes `encoding` takes `encoding_errors` too: "strict" (a character the
+encoding lacks raises UnicodeEncodeError), "replace" or "ignore", as
+str.encode has them.
 
     score(a, b, scan_limit=255, encoding="cp1251", *, score_cutoff=0) -> int
     Scorer(reference, scan_limit=255, encoding="cp1251")
@@ -76,25 +79,26 @@ class Pairs(NamedTuple):
 
 
 def pairs(queries, choices, *, score_cutoff, scan_limit=255, workers=1,
-          encoding="cp1251"):
+          encoding="cp1251", encoding_errors="strict"):
     """Every pair (q, c) of a query and a choice whose score(queries[q],
     choices[c], scan_limit, encoding) is at least score_cutoff (None: above
     0), as Pairs, without a matrix: the memory grows with the pairs found.
     None and NaN are in no pair. Scores on `workers` threads (-1: every
     core) without holding the GIL; needs numpy."""
     return Pairs(*_namescore._pairs(queries, choices, score_cutoff,
-                                    scan_limit, workers, encoding))
+                                    scan_limit, workers, encoding,
+                                    encoding_errors))
 
 
 def duplicates(names, *, score_cutoff, scan_limit=255, workers=1,
-               encoding="cp1251"):
+               encoding="cp1251", encoding_errors="strict"):
     """Every pair (i, j) with i < j of one list whose score(names[i],
     names[j], ...) is at least score_cutoff, as Pairs (query i, choice j),
     each unordered pair scored once. The earlier name is the reference:
     for names of equal length the reference is the text scanned, so the two
     orders can score differently. Otherwise as pairs()."""
     return Pairs(*_namescore._duplicates(names, score_cutoff, scan_limit,
-                                         workers, encoding))
+                                         workers, encoding, encoding_errors))
 
 
 def groups(pairs, count):
@@ -161,42 +165,42 @@ def _with_keys(choices, found):
     return [(choice, score, keys[position]) for choice, score, position in found]
 
 
-def _scorer(query, scan_limit, encoding):
+def _scorer(query, scan_limit, encoding, encoding_errors):
     if query is None:
         raise TypeError("query must be str or a bytes-like object, not None")
-    return Scorer(query, scan_limit, encoding)
+    return Scorer(query, scan_limit, encoding, encoding_errors=encoding_errors)
 
 
 def extract(query, choices, *, scan_limit=255, limit=5, score_cutoff=None,
-            workers=1, encoding="cp1251"):
+            workers=1, encoding="cp1251", encoding_errors="strict"):
     """The best `limit` choices (None: all) whose score against `query` is
     at least score_cutoff, as a list of (choice, score, key), best score
     first, equal scores in the order given. The key is the mapping's key or
     the Series' label of the choice, else its position. None and NaN are
     skipped."""
-    scorer = _scorer(query, scan_limit, encoding)
+    scorer = _scorer(query, scan_limit, encoding, encoding_errors)
     found = scorer.extract(_values(choices), limit=limit,
                            score_cutoff=score_cutoff, workers=workers)
     return _with_keys(choices, found)
 
 
 def extract_one(query, choices, *, scan_limit=255, score_cutoff=None,
-                workers=1, encoding="cp1251"):
+                workers=1, encoding="cp1251", encoding_errors="strict"):
     """The best choice as extract(..., limit=1) gives it, one (choice,
     score, key), or None when no choice reaches score_cutoff."""
     best = extract(query, choices, scan_limit=scan_limit, limit=1,
                    score_cutoff=score_cutoff, workers=workers,
-                   encoding=encoding)
+                   encoding=encoding, encoding_errors=encoding_errors)
     return best[0] if best else None
 
 
 def extract_iter(query, choices, *, scan_limit=255, score_cutoff=None,
-                 workers=1, encoding="cp1251"):
+                 workers=1, encoding="cp1251", encoding_errors="strict"):
     """Every choice whose score is at least score_cutoff, as (choice, score,
     key) in the order given, from a generator that reads the choices a
     block at a time and holds no more scores than a block's. None and NaN
     are skipped."""
-    scorer = _scorer(query, scan_limit, encoding)
+    scorer = _scorer(query, scan_limit, encoding, encoding_errors)
     # The arguments are checked now, not when the first match is asked for.
     scorer.score_many([], score_cutoff=score_cutoff, workers=workers)
     if isinstance(score_cutoff, float):

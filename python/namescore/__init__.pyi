@@ -1,5 +1,5 @@
 from collections.abc import Iterable, Iterator
-from typing import Any, NamedTuple, Protocol, SupportsIndex, TypeVar, Union, overload
+from typing import Any, Literal, NamedTuple, Protocol, SupportsIndex, TypeVar, Union, overload
 
 import numpy
 import numpy.typing
@@ -24,6 +24,7 @@ __all__ = [
 _Text = Union[str, ReadableBuffer]
 _Name = TypeVar("_Name", bound=_Text)
 _Key = TypeVar("_Key")
+_Errors = Literal["strict", "replace", "ignore"]
 # A score cutoff: None (none), an integer, or a float rounded up.
 _Cutoff = Union[SupportsIndex, float, None]
 _Indexes = Union[numpy.typing.NDArray[numpy.integer[Any]], Iterable[SupportsIndex]]
@@ -35,7 +36,11 @@ _V_co = TypeVar("_V_co", covariant=True)
 class _Keyed(Protocol[_K_co, _V_co]):
     def items(self) -> Iterable[tuple[_K_co, _V_co]]: ...
 
-_State = Union[tuple[bytes, int, str], tuple[bytes, int, str, dict[str, object]]]
+_State = Union[
+    tuple[bytes, int, str],
+    tuple[bytes, int, str, dict[str, object]],
+    tuple[bytes, int, str, dict[str, object], str],
+]
 
 __version__: str
 
@@ -46,6 +51,7 @@ def score(
     encoding: str = "cp1251",
     *,
     score_cutoff: _Cutoff = 0,
+    encoding_errors: _Errors = "strict",
 ) -> int: ...
 def cpdist(
     a: Iterable[_Text | None],
@@ -55,6 +61,7 @@ def cpdist(
     score_cutoff: _Cutoff = 0,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> numpy.typing.NDArray[numpy.uint8]: ...
 
 class Pairs(NamedTuple):
@@ -70,6 +77,7 @@ def pairs(
     scan_limit: SupportsIndex = 255,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> Pairs: ...
 def duplicates(
     names: Iterable[_Text | None],
@@ -78,6 +86,7 @@ def duplicates(
     scan_limit: SupportsIndex = 255,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> Pairs: ...
 def groups(
     pairs: Pairs | tuple[_Indexes, _Indexes] | tuple[_Indexes, _Indexes, Any],
@@ -93,6 +102,7 @@ def extract(
     score_cutoff: _Cutoff = None,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> list[tuple[_Name, int, _Key]]: ...
 @overload
 def extract(
@@ -104,6 +114,7 @@ def extract(
     score_cutoff: _Cutoff = None,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> list[tuple[_Name, int, int]]: ...
 @overload
 def extract_one(
@@ -114,6 +125,7 @@ def extract_one(
     score_cutoff: _Cutoff = None,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> tuple[_Name, int, _Key] | None: ...
 @overload
 def extract_one(
@@ -124,6 +136,7 @@ def extract_one(
     score_cutoff: _Cutoff = None,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> tuple[_Name, int, int] | None: ...
 @overload
 def extract_iter(
@@ -134,6 +147,7 @@ def extract_iter(
     score_cutoff: _Cutoff = None,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> Iterator[tuple[_Name, int, _Key]]: ...
 @overload
 def extract_iter(
@@ -144,6 +158,7 @@ def extract_iter(
     score_cutoff: _Cutoff = None,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> Iterator[tuple[_Name, int, int]]: ...
 def cdist(
     references: Iterable[_Text],
@@ -153,11 +168,17 @@ def cdist(
     score_cutoff: _Cutoff = 0,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> numpy.typing.NDArray[numpy.uint8]: ...
 
 class Scorer:
     def __init__(
-        self, reference: _Text, scan_limit: SupportsIndex = 255, encoding: str = "cp1251"
+        self,
+        reference: _Text,
+        scan_limit: SupportsIndex = 255,
+        encoding: str = "cp1251",
+        *,
+        encoding_errors: _Errors = "strict",
     ) -> None: ...
     def score(self, name: _Text, *, score_cutoff: _Cutoff = 0) -> int: ...
     def score_many(
@@ -188,5 +209,7 @@ class Scorer:
     def scan_limit(self) -> int: ...
     @property
     def encoding(self) -> str: ...
+    @property
+    def encoding_errors(self) -> str: ...
     def __getstate__(self) -> _State: ...
     def __setstate__(self, state: _State) -> None: ...

@@ -4,6 +4,7 @@ and the module's extract, extract_one and extract_iter with the keys of
 mappings and the labels of a Series; every thread count alike; their
 arguments."""
 import math
+import pickle
 
 import numpy
 import pandas
@@ -266,3 +267,43 @@ def test_none_and_nan_are_never_matched(cutoff):
     assert all(i in present and j in present for i, j, _ in found)
     assert as_list(namescore.pairs(mixed, [None, "Ivan"], score_cutoff=cutoff)) == \
         brute_force_pairs(blank, ["", "Ivan"], cutoff)
+
+
+@pytest.mark.parametrize("errors", ["replace", "ignore"])
+def test_encoding_errors_encode_as_str_encode_does(errors):
+    texts = ["Ivan 中 Petrov", "Иван ☃", "Ivan Petrov", "中"]
+    raw = [text.encode("cp1251", errors) for text in texts]
+    kw = {"encoding_errors": errors}
+    assert [namescore.score(t, REFERENCE, **kw) for t in texts] == \
+        [namescore.score(r, REFERENCE) for r in raw]
+    scorer = namescore.Scorer(texts[0], **kw)
+    assert scorer.reference == raw[0] and scorer.encoding_errors == errors
+    assert scorer.score_many(texts) == namescore.Scorer(raw[0]).score_many(raw)
+    restored = pickle.loads(pickle.dumps(scorer))
+    assert (restored.reference, restored.encoding_errors) == (raw[0], errors)
+    assert namescore.cdist(texts, texts, **kw).tolist() == \
+        namescore.cdist(raw, raw).tolist()
+    assert namescore.cpdist(texts, texts[::-1], **kw).tolist() == \
+        namescore.cpdist(raw, raw[::-1]).tolist()
+    assert as_list(namescore.pairs(texts, texts, score_cutoff=1, **kw)) == \
+        as_list(namescore.pairs(raw, raw, score_cutoff=1))
+    assert as_list(namescore.duplicates(texts, score_cutoff=1, **kw)) == \
+        as_list(namescore.duplicates(raw, score_cutoff=1))
+    expected = namescore.extract(raw[2], raw, limit=None)
+    assert [match[1:] for match in namescore.extract(texts[2], texts, limit=None, **kw)] == \
+        [match[1:] for match in expected]
+    assert [match[1:] for match in namescore.extract_iter(texts[2], texts, **kw)] == \
+        sorted((match[1:] for match in expected), key=lambda match: match[1])
+
+
+def test_strict_encoding_errors_raise_and_others_are_refused():
+    for call in (lambda **kw: namescore.score("中", "a", **kw),
+                 lambda **kw: namescore.Scorer("中", **kw),
+                 lambda **kw: namescore.pairs(["a"], ["中"], score_cutoff=1, **kw),
+                 lambda **kw: namescore.extract("a", ["中"], **kw)):
+        with pytest.raises(UnicodeEncodeError):
+            call()
+        with pytest.raises(ValueError, match="encoding_errors must be 'strict', 'replace' or 'ignore', not 'surrogateescape'"):
+            call(encoding_errors="surrogateescape")
+        with pytest.raises(TypeError, match="encoding_errors must be a str, not NoneType"):
+            call(encoding_errors=None)

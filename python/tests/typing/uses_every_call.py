@@ -64,3 +64,6 @@ streamed: list[tuple[bytes, int, int]] = list(
     namescore.extract_iter(b"Ivan", iter([b"ivan", b"anna"]), score_cutoff=10))
 assert [key for _, _, key in keyed] == ["a"] and one_keyed == ("Ivan", 80, "a")
 assert streamed == [(b"ivan", 80, 0), (b"anna", 20, 1)]
+lenient = namescore.Scorer("Ivan 中", encoding_errors="replace")
+errors: str = lenient.encoding_errors
+one = namescore.score("中", "a", encoding_errors="ignore")
