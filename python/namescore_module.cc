@@ -132,30 +132,35 @@ class Scorer {
     if (!best) throw std::bad_alloc();
     const size_t block = threads == 1 && kept <= kBlock ? kBlock : SIZE_MAX;
     std::vector<namescore_match> held;
-    std::unordered_map<size_t, py::object> items, still_held;
+    std::vector<py::object> held_items;  // the objects of `held`, in turn
     while (kept > 0 && blocks.Next(block)) {
       RunWithoutGil([&] {
         return namescore_best_add(best.get(), scorer_.get(), blocks.texts(),
                                   blocks.lengths(), blocks.count(), cutoff,
                                   threads, StopForSignal, nullptr);
       });
-      held.resize(namescore_best_count(best.get()));
-      namescore_best_matches(best.get(), held.data());
-      still_held.clear();
-      for (const namescore_match& match : held) {
-        still_held[match.index] =
-            match.index >= blocks.first()
-                ? blocks.item(match.index - blocks.first())
-                : std::move(items[match.index]);
+      std::vector<namescore_match> now(namescore_best_count(best.get()));
+      namescore_best_matches(best.get(), now.data());
+      // Those held before this block, by index (at most a block of them).
+      std::unordered_map<size_t, py::object> before;
+      for (size_t i = 0; i < held.size(); ++i) {
+        before.emplace(held[i].index, std::move(held_items[i]));
       }
-      std::swap(items, still_held);
+      std::vector<py::object> now_items;
+      now_items.reserve(now.size());
+      for (const namescore_match& match : now) {
+        now_items.push_back(match.index >= blocks.first()
+                                ? blocks.item(match.index - blocks.first())
+                                : std::move(before[match.index]));
+      }
+      held.swap(now);
+      held_items.swap(now_items);
     }
     py::list result;
-    for (const namescore_match& match : held) {
-      if (result.size() == most) break;
-      const py::object& item = items[match.index];
-      if (NameBlocks::IsMissing(item.ptr())) continue;
-      result.append(py::make_tuple(item, match.score, match.index));
+    for (size_t i = 0; i < held.size() && result.size() < most; ++i) {
+      if (NameBlocks::IsMissing(held_items[i].ptr())) continue;
+      result.append(
+          py::make_tuple(held_items[i], held[i].score, held[i].index));
     }
     return result;
   }
