@@ -85,6 +85,12 @@ class ArrayView {
   ArrayView& operator=(const ArrayView&) = delete;
   ~ArrayView() { PyBuffer_Release(&view_); }
 
+  // Whether it is one-dimensional, of `count` items of `size` bytes.
+  bool Holds(size_t count, size_t size) const {
+    return view_.ndim == 1 && static_cast<size_t>(view_.itemsize) == size &&
+           static_cast<size_t>(view_.len) == count * size;
+  }
+
   template <typename T>
   T* data() const {
     return static_cast<T*>(view_.buf);

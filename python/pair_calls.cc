@@ -120,6 +120,12 @@ py::object Groups(py::handle first, py::handle second, py::handle count) {
   const ArrayView to(second, false);
   const ArrayView out(labels, true);
   static_assert(sizeof(Py_ssize_t) == sizeof(size_t));
+  if (!from.Holds(pairs, sizeof(size_t)) || !to.Holds(pairs, sizeof(size_t))) {
+    PyErr_SetString(
+        PyExc_TypeError,
+        "the pairs' indexes must be one-dimensional arrays of intp");
+    throw py::error_already_set();
+  }
   if (namescore_groups(static_cast<size_t>(names), from.data<const size_t>(),
                        to.data<const size_t>(), pairs,
                        out.data<size_t>()) != NAMESCORE_OK) {

@@ -114,6 +114,10 @@ def test_groups_refuse_indexes_out_of_range():
             namescore.groups((first, second), 3)
     with pytest.raises(ValueError, match="count must be at least 0"):
         namescore.groups(([], []), -1)
+    # The extension's own call reads no array of another shape or type.
+    narrow = numpy.array([0, 1], dtype=numpy.int8)
+    with pytest.raises(TypeError, match="one-dimensional arrays of intp"):
+        namescore._namescore._groups(narrow, narrow, 3)
 
 
 @pytest.mark.parametrize("cutoff", [None, 0, 50, 80.5, 100])
