@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <random>
 #include <string>
@@ -194,6 +195,76 @@ TEST(CInterfaceTest, BulkCallsAgreeWithTheScorer) {
                                      matches, &found),
             NAMESCORE_INTERRUPTED);
   EXPECT_EQ(found, 0u);
+  namescore_scorer_free(scorer);
+}
+
+// At the top cutoffs the exact matches are all that is left: a cutoff of
+// 100 keeps them, in array order also once the limit is reached, and 101
+// keeps none.
+TEST(CInterfaceTest, BulkCallsKeepTheExactMatchesAtACutoffOf100) {
+  const std::vector<std::string> texts = {
+      "Ivan Petr",  " ivan petro\t", "Petro Ivan", "IVAN PETRO",
+      "Ivan Petr.", "Ivan Petro",    "Petro Ivan"};
+  std::vector<const char*> names;
+  std::vector<size_t> lengths;
+  std::vector<int32_t> expected;
+  for (const std::string& text : texts) {
+    names.push_back(text.data());
+    lengths.push_back(text.size());
+    expected.push_back(Score("Ivan Petro", text, 255));
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(expected[i] == 100, i % 2 == 1) << i << " " << expected[i];
+  }
+  const std::string reference = "Ivan Petro";
+  namescore_scorer* scorer =
+      namescore_scorer_new(reference.data(), reference.size(), 255);
+  ASSERT_NE(scorer, nullptr);
+  for (unsigned threads : {1u, 2u}) {
+    for (int32_t cutoff : {99, 100, 101}) {
+      std::vector<size_t> kept;
+      for (size_t i = 0; i < texts.size(); ++i) {
+        if (cutoff <= 100 && expected[i] >= cutoff) kept.push_back(i);
+      }
+      for (size_t limit : {size_t{2}, texts.size()}) {
+        namescore_match matches[7];
+        size_t found = 99;
+        ASSERT_EQ(namescore_scorer_extract(scorer, names.data(), lengths.data(),
+                                           texts.size(), cutoff, limit, threads,
+                                           nullptr, nullptr, matches, &found),
+                  NAMESCORE_OK);
+        std::vector<size_t> indexes;
+        for (size_t m = 0; m < found; ++m) {
+          EXPECT_EQ(matches[m].score, expected[matches[m].index]);
+          indexes.push_back(matches[m].index);
+        }
+        std::vector<size_t> best = kept;
+        std::stable_sort(best.begin(), best.end(), [&](size_t a, size_t b) {
+          return expected[a] > expected[b];
+        });
+        if (best.size() > limit) best.resize(limit);
+        EXPECT_EQ(indexes, best) << "cutoff " << cutoff << " limit " << limit
+                                 << " threads " << threads;
+      }
+
+      std::vector<uint8_t> matrix(2 * texts.size(), 222);
+      const char* references[] = {reference.data(), texts[0].data()};
+      const size_t reference_lengths[] = {reference.size(), texts[0].size()};
+      ASSERT_EQ(namescore_cdist(references, reference_lengths, 2, names.data(),
+                                lengths.data(), texts.size(), 255, cutoff,
+                                threads, nullptr, nullptr, matrix.data()),
+                NAMESCORE_OK);
+      for (size_t n = 0; n < texts.size(); ++n) {
+        for (size_t r = 0; r < 2; ++r) {
+          const int32_t score = Score(
+              std::string(references[r], reference_lengths[r]), texts[n], 255);
+          EXPECT_EQ(matrix[r * texts.size() + n],
+                    cutoff <= 100 && score >= cutoff ? score : 0)
+              << "cutoff " << cutoff << " row " << r << " name " << n;
+        }
+      }
+    }
+  }
   namescore_scorer_free(scorer);
 }
 

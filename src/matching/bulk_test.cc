@@ -1,10 +1,13 @@
 #include "matching/bulk.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <random>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "matching/bulk_test_support.h"
+#include "matching/pair_search.h"
 #include "similarity/trim.h"
 #include "support/literal_similarity.h"
 
@@ -134,7 +138,7 @@ TEST(BulkTest, MatrixIsTheCutoffScoreOfEveryPair) {
        {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
     const Names names(GeneratedNames(name_count, 4));
     for (int32_t scan_limit : {255, 4}) {
-      for (int32_t cutoff : {-5, 0, 60, 101}) {
+      for (int32_t cutoff : {-5, 0, 60, 100, 101}) {
         std::vector<uint8_t> expected;
         for (const std::string& reference : references.texts) {
           for (const std::string& name : names.texts) {
@@ -188,6 +192,94 @@ TEST(BulkTest, RowWiseIsTheCutoffScoreOfEachRow) {
               << "scan limit " << scan_limit << " cutoff " << cutoff
               << " threads " << threads;
         }
+      }
+    }
+  }
+}
+
+// Copies of a name list's arrays, each ending where a page that cannot be
+// read begins, so that a read one element past either ends the process.
+class GuardedNames {
+ public:
+  explicit GuardedNames(const Names& names)
+      : bytes_(Guarded(names.bytes)), lengths_(Guarded(names.lengths)) {
+    count_ = names.texts.size();
+  }
+  ~GuardedNames() {
+    Release(bytes_);
+    Release(lengths_);
+  }
+  GuardedNames(const GuardedNames&) = delete;
+  GuardedNames& operator=(const GuardedNames&) = delete;
+
+  NameList List() const {
+    return NameList{static_cast<const char* const*>(bytes_.end),
+                    static_cast<const std::size_t*>(lengths_.end), count_};
+  }
+
+ private:
+  struct Mapping {
+    void* start;
+    std::size_t size;
+    const void* end;  // the copy, which ends at the unreadable page
+  };
+  template <typename T>
+  static Mapping Guarded(const std::vector<T>& items) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t bytes = items.size() * sizeof(T);
+    const std::size_t readable = (bytes + page - 1) / page * page + page;
+    void* start = mmap(nullptr, readable + page, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(start, MAP_FAILED);
+    char* guard = static_cast<char*>(start) + readable;
+    EXPECT_EQ(mprotect(guard, page, PROT_NONE), 0);
+    char* copy = guard - bytes;
+    if (bytes > 0) std::memcpy(copy, items.data(), bytes);
+    return Mapping{start, readable + page, copy};
+  }
+  static void Release(const Mapping& mapping) {
+    munmap(mapping.start, mapping.size);
+  }
+
+  Mapping bytes_, lengths_;
+  std::size_t count_;
+};
+
+// Every bulk call, on every thread count, reads no pointer or length past
+// the end of its lists: each list here ends at an unreadable page.
+TEST(BulkTest, NoCallReadsPastTheEndOfItsLists) {
+  const CutoffScorer scorer("Ivan Petrov", 255);
+  for (std::size_t count :
+       {std::size_t{1}, std::size_t{17}, std::size_t{4096 * 2 + 5}}) {
+    const Names texts(GeneratedNames(count, 9));
+    const GuardedNames names(texts);
+    const Names reference_texts(GeneratedNames(3, 10));
+    const GuardedNames references(reference_texts);
+    for (unsigned threads : {1u, 2u, 8u}) {
+      for (int32_t cutoff : {0, 50}) {
+        std::vector<int32_t> scores(count);
+        EXPECT_EQ(ScoreMany(scorer, names.List(), cutoff, Threads(threads),
+                            scores.data()),
+                  Status::kOk);
+        std::vector<Match> matches(count);
+        std::size_t found = 0;
+        EXPECT_EQ(Extract(scorer, names.List(), cutoff, count, Threads(threads),
+                          WriterInto(matches.data()), &found),
+                  Status::kOk);
+        std::vector<uint8_t> matrix(3 * count);
+        EXPECT_EQ(Matrix(references.List(), names.List(), 255, cutoff,
+                         Threads(threads), matrix.data()),
+                  Status::kOk);
+        EXPECT_EQ(RowWise(names.List(), names.List(), 255, cutoff,
+                          Threads(threads), matrix.data()),
+                  Status::kOk);
+        FoundPairs found_pairs;
+        EXPECT_EQ(PairsAbove(references.List(), names.List(), 255, cutoff,
+                             Threads(threads), &found_pairs, 100),
+                  Status::kOk);
+        EXPECT_EQ(Duplicates(names.List(), 255, cutoff, Threads(threads),
+                             &found_pairs, 100),
+                  Status::kOk);
       }
     }
   }

@@ -22,10 +22,6 @@ bool Better(const Match& a, const Match& b) {
   return a.score > b.score || (a.score == b.score && a.index < b.index);
 }
 
-// How many names ahead a loop fetches a name's bytes: the bound takes too
-// little time for the memory to keep up with it unasked.
-constexpr std::size_t kPrefetchDistance = 16;
-
 struct alignas(64) ThreadBest {
   Match* heap;
   std::size_t capacity;

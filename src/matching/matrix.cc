@@ -55,6 +55,7 @@ Status Matrix(const NameList& references, const NameList& names,
         mine.bound = LoopBound();
       }
       for (std::size_t n = first_column; n < end_column; ++n) {
+        names.Prefetch(n + kPrefetchDistance);
         row[n] = static_cast<uint8_t>(
             mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound));
       }

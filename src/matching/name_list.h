@@ -6,6 +6,12 @@
 
 namespace namescore::matching {
 
+// How many names ahead a loop over names fetches a name's bytes: for names
+// scattered over the heap (a Python list's) a bound or a score takes too
+// little time for the memory to keep up with it unasked; names side by side
+// need no fetch, and lose nothing by it.
+constexpr std::size_t kPrefetchDistance = 16;
+
 // The caller's names as they are passed: `count` pointers and lengths; a
 // pointer may be null only with a length of 0.
 struct NameList {
@@ -14,8 +20,9 @@ struct NameList {
   std::size_t count = 0;
 
   // Asks the processor to fetch name i's bytes, for a loop that reaches it
-  // soon; i may be past the end.
-  void Prefetch(std::size_t i) const {
+  // soon; i may be past the end. Always inlined: GCC takes a function that
+  // only prefetches for one without effects and drops its calls.
+  __attribute__((always_inline)) void Prefetch(std::size_t i) const {
     if (i < count) __builtin_prefetch(bytes[i]);
   }
 

@@ -12,6 +12,7 @@ Status ScoreMany(const CutoffScorer& scorer, const NameList& names,
     const std::size_t end = std::min(names.count, (block + 1) * kNamesPerBlock);
     LoopBound bound;
     for (std::size_t i = block * kNamesPerBlock; i < end; ++i) {
+      names.Prefetch(i + kPrefetchDistance);
       scores[i] = scorer.ScoreCutoff(names[i], cutoff, bound);
     }
   };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #ifdef __linux__
@@ -55,6 +58,45 @@ TEST(ThreadPoolTest, NoWorkIsNeverInterrupted) {
                       SystemThreads(), work),
             Status::kInterrupted);
   EXPECT_EQ(asked, 1);
+}
+
+// A stop asked while the calling thread, its own block done, waits for
+// another thread's block ends the call interrupted. That block holds its
+// thread until the interrupt has said "stop", which it says from its second
+// question after the caller's block on (the caller may ask once more before
+// it finds no block left), so the stop comes while the caller waits
+// whatever the machine's speed; the time limit only ends a pool that never
+// asks.
+TEST(ThreadPoolTest, AStopAskedWhileTheCallerWaitsIsSeen) {
+  struct Waiting {
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool callers_block_ran = false;
+    int questions_since = 0;
+    bool stop_said = false;
+  } waiting;
+  auto ask = [](void* context) {
+    Waiting& w = *static_cast<Waiting*>(context);
+    std::lock_guard<std::mutex> lock(w.mutex);
+    if (!w.callers_block_ran || ++w.questions_since < 2) return 0;
+    w.stop_said = true;
+    w.stopped.notify_all();
+    return 1;
+  };
+  auto work = [&](unsigned thread, std::size_t block) {
+    std::unique_lock<std::mutex> lock(waiting.mutex);
+    if (thread == 0) {
+      waiting.callers_block_ran = true;
+      return;
+    }
+    ASSERT_EQ(block, 1u);
+    waiting.stopped.wait_for(lock, std::chrono::seconds(30),
+                             [&] { return waiting.stop_said; });
+  };
+  EXPECT_EQ(RunBlocks(2, 2, Schedule::kFixed, Interrupt{ask, &waiting},
+                      SystemThreads(), work),
+            Status::kInterrupted);
+  EXPECT_TRUE(waiting.stop_said);
 }
 
 TEST(ThreadPoolTest, ThreadCountIsTheRequestCappedByTheBlocks) {

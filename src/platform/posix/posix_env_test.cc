@@ -41,6 +41,8 @@ struct FaultPlan {
 
 FaultPlan plan;
 int calls_made[kCallKinds];
+// The file type that fstat reports in place of the real one, when not 0.
+mode_t reported_type = 0;
 
 bool Fails(Call call) {
   ++calls_made[call];
@@ -75,7 +77,11 @@ const SystemCalls kFaultyCalls = {
       return Fails(kTruncate) ? -1 : RealSystemCalls().ftruncate(fd, length);
     },
     [](int fd, struct stat* status) {
-      return RealSystemCalls().fstat(fd, status);
+      const int result = RealSystemCalls().fstat(fd, status);
+      if (result == 0 && reported_type != 0) {
+        status->st_mode = (status->st_mode & ~S_IFMT) | reported_type;
+      }
+      return result;
     },
     [](int fd, off_t offset, int whence) {
       return RealSystemCalls().lseek(fd, offset, whence);
@@ -92,6 +98,7 @@ class PosixEnvTest : public testing::Test {
   }
   void SetUp() override {
     plan = FaultPlan();
+    reported_type = 0;
     for (int& count : calls_made) count = 0;
     BackendSystemCalls() = kFaultyCalls;
   }
@@ -198,6 +205,31 @@ TEST_F(PosixEnvTest, EveryCallConvertsEveryNativeError) {
           << CallName(call) << " failing with errno " << row.error;
     }
   }
+}
+
+// Terminals and other character devices are written a line at a time;
+// disk files, pipes, sockets and block devices (a disk as the result file)
+// as they are; anything else is refused.
+TEST_F(PosixEnvTest, EveryFileTypeHasItsKind) {
+  const struct {
+    mode_t type;
+    FileKind kind;
+  } kKinds[] = {
+      {S_IFREG, FileKind::kOther},           {S_IFIFO, FileKind::kOther},
+      {S_IFSOCK, FileKind::kOther},          {S_IFBLK, FileKind::kOther},
+      {S_IFCHR, FileKind::kCharacterDevice}, {S_IFDIR, FileKind::kUnknown},
+      {S_IFLNK, FileKind::kUnknown},
+  };
+  FileHandle handle = -1;
+  ASSERT_EQ(env_->OpenForReading(dir_ / "in.txt", &handle), 0);
+  for (const auto& row : kKinds) {
+    reported_type = row.type;
+    EXPECT_EQ(env_->KindOf(handle), row.kind) << std::oct << row.type;
+  }
+  reported_type = 0;
+  EXPECT_EQ(env_->KindOf(handle), FileKind::kOther);
+  env_->Close(handle);
+  EXPECT_EQ(env_->KindOf(handle), FileKind::kUnknown) << "a closed descriptor";
 }
 
 TEST_F(PosixEnvTest, MissingFileOrMissingDirectory) {
