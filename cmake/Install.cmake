@@ -5,12 +5,16 @@
 # Linux, GNUInstallDirs:
 #   bin/namescore
 #   share/man/man1/namescore.1
-#   share/doc/namescore/README.md, LICENSE, examples/
-#   share/man/man3/namescore.3 (component development, with the library)
+#   share/doc/namescore/README.md, CHANGELOG.md, LICENSE, examples/, and
+#     doc/ with the pages of the manual and their figures: each page as in
+#     the tree, its links to files that are not installed beside it made
+#     plain text (ManualLinks.cmake), so that every link resolves there
+#   share/man/man3/namescore.3, and a page for each C call that leads to it
+#     (component development, with the library)
 # With NAMESCORE_DEBIAN_LAYOUT (preset `package`) the documentation is laid
-# out as Debian policy asks: namescore.1.gz, namescore.3.gz, README.md.gz and
-# changelog.gz compressed with `gzip -9n`, and `copyright` in place of
-# LICENSE.
+# out as Debian policy asks: the manual pages and changelog.gz compressed
+# with `gzip -9n`, and `copyright` in place of LICENSE. The manual's pages
+# stay uncompressed, so that their links resolve.
 # The library's and the module's files (components library, development and
 # python) are installed by src/library/ and python/.
 #
@@ -24,7 +28,21 @@ option(NAMESCORE_DEBIAN_LAYOUT
 set(NAMESCORE_EXAMPLE_FILES
   examples/settings.txt
   examples/people.txt
-  examples/results.txt)
+  examples/results.txt
+  examples/c/score.c
+  examples/c/extract.c
+  examples/python/score.py
+  examples/python/calls.py
+  examples/sql/score_table.sql)
+
+# Every C call, each with a manual page of its name that leads to
+# namescore(3).
+set(NAMESCORE_C_CALLS
+  namescore_score namescore_score_cutoff namescore_scorer_new
+  namescore_scorer_score namescore_scorer_score_cutoff
+  namescore_scorer_score_many namescore_scorer_score_many_cutoff
+  namescore_scorer_extract namescore_cdist namescore_scorer_free
+  namescore_version)
 
 if(WIN32)
   # Byte for byte, with each LF made CR LF.
@@ -47,16 +65,54 @@ configure_file(doc/namescore.3.in ${PROJECT_BINARY_DIR}/namescore.3 @ONLY)
 
 install(TARGETS namescore RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT namescore)
-install(FILES ${NAMESCORE_EXAMPLE_FILES}
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT namescore)
+foreach(file IN LISTS NAMESCORE_EXAMPLE_FILES)
+  get_filename_component(folder ${file} DIRECTORY)
+  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DOCDIR}/${folder}
+    COMPONENT namescore)
+endforeach()
+
+# The manual: README.md, CHANGELOG.md and doc/, its links made to resolve
+# in the installed doc folder. Written when CMake configures, and again
+# whenever a page changes, so that an install needs no build target.
+include(cmake/ManualLinks.cmake)
+file(GLOB manual_pages RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/doc/*.md)
+file(GLOB manual_figures RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/doc/figures/*.png)
+set(manual_pages README.md CHANGELOG.md ${manual_pages})
+set(manual_license LICENSE)
+if(NAMESCORE_DEBIAN_LAYOUT)
+  set(manual_license copyright)
+endif()
+foreach(page IN LISTS manual_pages)
+  set(output ${PROJECT_BINARY_DIR}/manual/${page})
+  namescore_manual_page(${PROJECT_SOURCE_DIR} ${page}
+    "LICENSE;${manual_pages};${manual_figures};${NAMESCORE_EXAMPLE_FILES}"
+    ${manual_license} ${output})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/${page})
+  get_filename_component(folder ${page} DIRECTORY)
+  install(FILES ${output} DESTINATION ${CMAKE_INSTALL_DOCDIR}/${folder}
+    COMPONENT namescore)
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/cmake/ManualLinks.cmake)
+install(FILES ${manual_figures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc/figures
+  COMPONENT namescore)
+
+# The pages of the C calls, each a `.so` request for namescore(3).
+set(call_pages)
+foreach(call IN LISTS NAMESCORE_C_CALLS)
+  file(WRITE ${PROJECT_BINARY_DIR}/man3/${call}.3 ".so man3/namescore.3\n")
+  list(APPEND call_pages ${PROJECT_BINARY_DIR}/man3/${call}.3)
+endforeach()
 
 if(NOT NAMESCORE_DEBIAN_LAYOUT)
   install(FILES ${PROJECT_BINARY_DIR}/namescore.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT namescore)
-  install(FILES ${PROJECT_BINARY_DIR}/namescore.3
+  install(FILES ${PROJECT_BINARY_DIR}/namescore.3 ${call_pages}
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
-  install(FILES README.md LICENSE
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT namescore)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT namescore)
   return()
 endif()
 
@@ -75,8 +131,7 @@ set(NAMESCORE_DEBIAN_CHANGELOG ${debian_dir}/changelog.gz)
 set(NAMESCORE_DEBIAN_COPYRIGHT ${PROJECT_SOURCE_DIR}/packaging/debian/copyright)
 set(debian_docs)
 foreach(source IN ITEMS ${PROJECT_BINARY_DIR}/namescore.1
-    ${PROJECT_BINARY_DIR}/namescore.3
-    ${PROJECT_SOURCE_DIR}/README.md
+    ${PROJECT_BINARY_DIR}/namescore.3 ${call_pages}
     ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT ${debian_dir}/${name}.gz
@@ -91,8 +146,12 @@ add_custom_target(namescore_debian_docs ALL DEPENDS ${debian_docs})
 
 install(FILES ${debian_dir}/namescore.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT namescore)
-install(FILES ${debian_dir}/namescore.3.gz
+set(call_pages_gz)
+foreach(call IN LISTS NAMESCORE_C_CALLS)
+  list(APPEND call_pages_gz ${debian_dir}/${call}.3.gz)
+endforeach()
+install(FILES ${debian_dir}/namescore.3.gz ${call_pages_gz}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
-install(FILES ${debian_dir}/README.md.gz ${NAMESCORE_DEBIAN_CHANGELOG}
+install(FILES ${NAMESCORE_DEBIAN_CHANGELOG}
   ${NAMESCORE_DEBIAN_COPYRIGHT}
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT namescore)

@@ -57,7 +57,8 @@ install_built_extension() {
 }
 
 # Starts the private server; its arguments are further server settings
-# (-c name=value).
+# (-c name=value). The array server_prefix, when set, is a command that the
+# server is started under, such as taskset -c 3.
 start_private_server() {
   server_user="$(id -un)"
   if [ "$(id -u)" -eq 0 ]; then
@@ -78,7 +79,8 @@ start_private_server() {
   as_server "$root_bindir/initdb" -D "$data" -U "$server_user" -A trust \
     -E UTF8 --no-locale >"$work/initdb.log" 2>&1 ||
     { cat "$work/initdb.log"; return 1; }
-  as_server env LD_LIBRARY_PATH="$library_dir" "$root_bindir/pg_ctl" -D "$data" \
+  as_server ${server_prefix[@]+"${server_prefix[@]}"} \
+    env LD_LIBRARY_PATH="$library_dir" "$root_bindir/pg_ctl" -D "$data" \
     -l "$work/server.log" -w -s \
     -o "-c listen_addresses='' -k '$work' -c fsync=off $*" \
     start || { cat "$work/server.log"; return 1; }

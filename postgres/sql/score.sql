@@ -94,9 +94,26 @@ FROM (VALUES ('abcde', 'abcde', 5), ('abcde', 'abcd', 5), ('abcd', 'abcd', 5),
 SET client_min_messages = debug1;
 SELECT count(*) FROM generate_series(1, 1000) AS i
 WHERE namescore('Ivan Petrov', 'Ivan ' || i, 255, 50) > 0;
-SELECT reference, scan_limit, namescore(reference, 'abcd', scan_limit) AS score
-FROM (VALUES ('abc', 5), ('abc', 5), ('abd', 5), ('abd', 4), ('abd', 4)) AS pairs(reference, scan_limit);
+SELECT reference, scan_limit, namescore(reference, name, scan_limit) AS score
+FROM (VALUES ('abc', 'abcd', 5), ('abc', 'abcd', 5), ('abd', 'abcd', 5), ('abd', 'abcd', 4),
+             ('abd', 'abcd', 4)) AS pairs(reference, name, scan_limit);
+-- A constant name against a changing reference: the name is prepared
+-- once, in text and in bytea.
+SELECT count(*) FROM generate_series(1, 1000) AS i
+WHERE namescore('Ivan ' || i, 'Ivan Petrov', 255, 50) > 0;
+SELECT count(*) FROM generate_series(1, 1000) AS i
+WHERE namescore(convert_to('Petrov ' || i, 'UTF8'), '\x4976616e'::bytea, 255, 50) > 0;
 RESET client_min_messages;
+
+-- A name prepared once scores as the pair does: the longer trimmed text is
+-- scanned, and of two equally long ones the reference.
+SELECT reference, namescore(reference, 'abab') AS fixed_name,
+       namescore(reference, name) AS pair,
+       namescore(reference::bytea, 'abab'::bytea, 255, 30) AS fixed_bytes,
+       namescore(reference::bytea, name::bytea, 255, 30) AS pair_bytes
+FROM (VALUES ('aabb', 'abab'), (E' aabb\t', 'abab'), ('AABB', 'abab'), ('aab', 'abab'),
+             ('aabbx', 'abab'), ('abab', 'abab'), ('', 'abab'), (E'\t', 'abab'))
+  AS pairs(reference, name);
 
 -- The functions as the planner sees them.
 SELECT oid::regprocedure AS function, provolatile, proisstrict, proparallel
