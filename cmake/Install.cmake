@@ -18,8 +18,9 @@
 # The library's and the module's files (components library, development and
 # python) are installed by src/library/ and python/.
 #
-# Windows (the zip): namescore.exe, README.txt and LICENSE.txt, CR LF line
-# ends, side by side at the top.
+# Windows (the zip): namescore.exe, README.txt (packaging/win32/README.txt,
+# for a user of the program) and LICENSE.txt, CR LF line ends, side by side
+# at the top. The library's -dev zip: src/library/Windows.cmake.
 include(GNUInstallDirs)
 
 option(NAMESCORE_DEBIAN_LAYOUT
@@ -41,21 +42,32 @@ set(NAMESCORE_C_CALLS
   namescore_score namescore_score_cutoff namescore_scorer_new
   namescore_scorer_score namescore_scorer_score_cutoff
   namescore_scorer_score_many namescore_scorer_score_many_cutoff
-  namescore_scorer_extract namescore_cdist namescore_scorer_free
-  namescore_version)
+  namescore_scorer_extract namescore_cdist namescore_pairs_above
+  namescore_duplicates namescore_pairs_left namescore_pairs_take
+  namescore_pairs_free namescore_groups namescore_cpdist namescore_best_new
+  namescore_best_add namescore_best_count namescore_best_matches
+  namescore_best_free namescore_scorer_free namescore_version)
 
 if(WIN32)
-  # Byte for byte, with each LF made CR LF.
-  foreach(source IN ITEMS README.md LICENSE)
-    get_filename_component(stem ${source} NAME_WE)
+  # Writes the text file `source` (of the source tree) to `destination` as
+  # Windows users read it: @VARIABLES@ filled in, each LF made CR LF.
+  function(namescore_windows_text source destination)
     file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+    string(CONFIGURE "${text}" text @ONLY)
     string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE ${PROJECT_BINARY_DIR}/${stem}.txt "${text}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-      ${PROJECT_SOURCE_DIR}/${source})
-    install(FILES ${PROJECT_BINARY_DIR}/${stem}.txt DESTINATION .
-      COMPONENT namescore)
-  endforeach()
+    file(WRITE ${destination} "${text}")
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY
+      CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+  endfunction()
+  namescore_windows_text(LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
+  # The library's presets install the library alone (src/library/).
+  if(NAMESCORE_BUILD_LIBRARY)
+    return()
+  endif()
+  namescore_windows_text(packaging/win32/README.txt
+    ${PROJECT_BINARY_DIR}/README.txt)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt
+    ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION . COMPONENT namescore)
   install(TARGETS namescore RUNTIME DESTINATION . COMPONENT namescore)
   return()
 endif()

@@ -1,6 +1,8 @@
 # The packages, made with CPack from the install rules:
 #   Linux (preset `package`):   cpack -G DEB  -> <package>_<version>_<arch>.deb
 #   Windows (preset `win32`):   cpack -G ZIP  -> namescore-<version>-win32.zip
+#   Windows library (presets `win32-library`, `win64-library`):
+#                cpack -G ZIP  -> namescore-<version>-win32-dev.zip, -win64-dev.zip
 # Every name and number comes from project().
 #
 # The .deb is built per install component, one package for each:
@@ -31,11 +33,23 @@ set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_SOURCE_DIR}/dist)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  # One archive, of the program alone, whatever else the build installs.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-  set(CPACK_COMPONENTS_ALL namescore)
+  if(NAMESCORE_BUILD_LIBRARY)
+    # One archive of the library and its development files.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      set(windows win64)
+    else()
+      set(windows win32)
+    endif()
+    set(CPACK_PACKAGE_FILE_NAME
+      "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${windows}-dev")
+    set(CPACK_COMPONENTS_ALL library development)
+  else()
+    # One archive, of the program alone, whatever else the build installs.
+    set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win32")
+    set(CPACK_COMPONENTS_ALL namescore)
+  endif()
   include(CPack)
   return()
 endif()

@@ -42,10 +42,17 @@
  * version 1), and a score never changes within a major version. Symbols are
  * versioned: the calls of 1.0 under NAMESCORE_1, each later minor version's
  * new calls under a node of their own (NAMESCORE_1.1, NAMESCORE_1.2); a
- * minor version only adds functions. <namescore/version.h>, included
- * here, gives the header's version as macros (NAMESCORE_VERSION_MAJOR,
- * _MINOR, _PATCH, _STRING and NAMESCORE_VERSION_NUMBER, major * 10000 +
- * minor * 100 + patch). */
+ * minor version only adds functions. <namescore/version.h>, included here,
+ * gives the header's version as macros (NAMESCORE_VERSION_MAJOR, _MINOR,
+ * _PATCH, _STRING and NAMESCORE_VERSION_NUMBER, major * 10000 + minor * 100 +
+ * patch).
+ *
+ * Windows: the functions are those of namescore.dll (declared
+ * __declspec(dllimport)); define NAMESCORE_STATIC before including this
+ * header to link the static library libnamescore.a instead. Every function,
+ * and the interrupt callback, uses the C calling convention, __cdecl, which
+ * 32-bit x86 code must call it with. Names are bytes, as elsewhere:
+ * Windows-1251 text for the Cyrillic case. */
 #ifndef NAMESCORE_NAMESCORE_H_
 #define NAMESCORE_NAMESCORE_H_
 
@@ -53,14 +60,31 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* NAMESCORE_API and NAMESCORE_CALL mark every function: empty but on
+ * Windows. NAMESCORE_BUILDING_LIBRARY is the library's own build. */
+#if defined(_WIN32)
+#if defined(NAMESCORE_STATIC) || defined(NAMESCORE_BUILDING_LIBRARY)
+#define NAMESCORE_API
+#else
+#define NAMESCORE_API __declspec(dllimport)
+#endif
+#define NAMESCORE_CALL __cdecl
+#else
+#define NAMESCORE_API
+#define NAMESCORE_CALL
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The score of text `a` (the reference) and text `b`, scanning chunks from
  * within the first `scan_limit` bytes of the longer text. */
-int32_t namescore_score(const char* a, size_t a_len, const char* b,
-                        size_t b_len, int32_t scan_limit);
+NAMESCORE_API int32_t NAMESCORE_CALL namescore_score(const char* a,
+                                                     size_t a_len,
+                                                     const char* b,
+                                                     size_t b_len,
+                                                     int32_t scan_limit);
 
 /* A reference prepared once for scoring many names; opaque. */
 typedef struct namescore_scorer namescore_scorer;
@@ -68,34 +92,34 @@ typedef struct namescore_scorer namescore_scorer;
 /* A scorer for `reference` (copied: the caller's bytes may change or go
  * right after the call) and `scan_limit`, or NULL when memory is exhausted.
  * Free it with namescore_scorer_free. */
-namescore_scorer* namescore_scorer_new(const char* reference, size_t len,
-                                       int32_t scan_limit);
+NAMESCORE_API namescore_scorer* NAMESCORE_CALL
+namescore_scorer_new(const char* reference, size_t len, int32_t scan_limit);
 
 /* Exactly namescore_score(reference, len, name, name_len, scan_limit) for
  * the scorer's reference and scan limit; allocates nothing. */
-int32_t namescore_scorer_score(const namescore_scorer* scorer, const char* name,
-                               size_t len);
+NAMESCORE_API int32_t NAMESCORE_CALL namescore_scorer_score(
+    const namescore_scorer* scorer, const char* name, size_t len);
 
 /* scores[i] = namescore_scorer_score(scorer, names[i], lens[i]) for every i
  * below `count`; allocates nothing. */
-void namescore_scorer_score_many(const namescore_scorer* scorer,
-                                 const char* const* names, const size_t* lens,
-                                 size_t count, int32_t* scores);
+NAMESCORE_API void NAMESCORE_CALL namescore_scorer_score_many(
+    const namescore_scorer* scorer, const char* const* names,
+    const size_t* lens, size_t count, int32_t* scores);
 
 /* Since 1.1. The score of `name` when it is at least `score_cutoff`, else 0:
  * exactly namescore_scorer_score thresholded, but decided without the full
  * score wherever a cheap bound shows it cannot reach the cutoff. A cutoff of
  * 0 or less gives the plain score, one above 100 always 0. Allocates
  * nothing. */
-int32_t namescore_scorer_score_cutoff(const namescore_scorer* scorer,
-                                      const char* name, size_t len,
-                                      int32_t score_cutoff);
+NAMESCORE_API int32_t NAMESCORE_CALL
+namescore_scorer_score_cutoff(const namescore_scorer* scorer, const char* name,
+                              size_t len, int32_t score_cutoff);
 
 /* Since 1.1. namescore_score(a, a_len, b, b_len, scan_limit) when it is at
  * least `score_cutoff`, else 0, as namescore_scorer_score_cutoff. */
-int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
-                               size_t b_len, int32_t scan_limit,
-                               int32_t score_cutoff);
+NAMESCORE_API int32_t NAMESCORE_CALL
+namescore_score_cutoff(const char* a, size_t a_len, const char* b, size_t b_len,
+                       int32_t scan_limit, int32_t score_cutoff);
 
 /* Since 1.1: the results of the bulk calls. On any result but NAMESCORE_OK
  * the outputs hold nothing to rely on; after NAMESCORE_ERROR_MEMORY and
@@ -112,7 +136,7 @@ int32_t namescore_score_cutoff(const char* a, size_t a_len, const char* b,
  * bulk call (often enough that a long call stops within a fraction of a
  * second; at least once when there is any work); a non-zero return stops the
  * call, which then returns NAMESCORE_INTERRUPTED. May be NULL: never stop. */
-typedef int (*namescore_interrupt)(void* context);
+typedef int(NAMESCORE_CALL* namescore_interrupt)(void* context);
 
 /* Since 1.1. One match of namescore_scorer_extract. */
 typedef struct namescore_match {
@@ -124,12 +148,10 @@ typedef struct namescore_match {
  * lens[i], score_cutoff) for every i below `count`, on `threads` threads
  * (0: every core the process may use); the same scores for every thread
  * count. `context` is passed to `interrupt` and to nothing else. */
-int namescore_scorer_score_many_cutoff(const namescore_scorer* scorer,
-                                       const char* const* names,
-                                       const size_t* lens, size_t count,
-                                       int32_t score_cutoff, unsigned threads,
-                                       namescore_interrupt interrupt,
-                                       void* context, int32_t* scores);
+NAMESCORE_API int NAMESCORE_CALL namescore_scorer_score_many_cutoff(
+    const namescore_scorer* scorer, const char* const* names,
+    const size_t* lens, size_t count, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, int32_t* scores);
 
 /* Since 1.1. The best `limit` names of the array: those whose score
  * (namescore_scorer_score) is at least `score_cutoff` (a cutoff of 0 or less:
@@ -139,12 +161,11 @@ int namescore_scorer_score_many_cutoff(const namescore_scorer* scorer,
  * `limit` and `count`. Threads and interrupt as for
  * namescore_scorer_score_many_cutoff; the same matches for every thread
  * count. On an error *found is 0. */
-int namescore_scorer_extract(const namescore_scorer* scorer,
-                             const char* const* names, const size_t* lens,
-                             size_t count, int32_t score_cutoff, size_t limit,
-                             unsigned threads, namescore_interrupt interrupt,
-                             void* context, namescore_match* matches,
-                             size_t* found);
+NAMESCORE_API int NAMESCORE_CALL namescore_scorer_extract(
+    const namescore_scorer* scorer, const char* const* names,
+    const size_t* lens, size_t count, int32_t score_cutoff, size_t limit,
+    unsigned threads, namescore_interrupt interrupt, void* context,
+    namescore_match* matches, size_t* found);
 
 /* Since 1.1. The matrix of every reference against every name, row-major,
  * one byte a score: scores[r * name_count + n] =
@@ -153,12 +174,12 @@ int namescore_scorer_extract(const namescore_scorer* scorer,
  * and n below name_count; `scores` has room for reference_count * name_count
  * bytes. Threads and interrupt as for namescore_scorer_score_many_cutoff;
  * the same scores for every thread count. */
-int namescore_cdist(const char* const* references, const size_t* reference_lens,
-                    size_t reference_count, const char* const* names,
-                    const size_t* name_lens, size_t name_count,
-                    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
-                    namescore_interrupt interrupt, void* context,
-                    uint8_t* scores);
+NAMESCORE_API int NAMESCORE_CALL
+namescore_cdist(const char* const* references, const size_t* reference_lens,
+                size_t reference_count, const char* const* names,
+                const size_t* name_lens, size_t name_count, int32_t scan_limit,
+                int32_t score_cutoff, unsigned threads,
+                namescore_interrupt interrupt, void* context, uint8_t* scores);
 
 /* Since 1.2: pairs above a cutoff, duplicates, groups, row-wise scores and
  * the best matches of a list given a block at a time. */
@@ -187,12 +208,11 @@ typedef struct namescore_pairs namescore_pairs;
  * the pairs found, about 24 bytes each. Threads and interrupt as for
  * namescore_scorer_score_many_cutoff; the same pairs for every thread
  * count. On an error *pairs is NULL. */
-int namescore_pairs_above(const char* const* queries, const size_t* query_lens,
-                          size_t query_count, const char* const* names,
-                          const size_t* name_lens, size_t name_count,
-                          int32_t scan_limit, int32_t score_cutoff,
-                          unsigned threads, namescore_interrupt interrupt,
-                          void* context, namescore_pairs** pairs);
+NAMESCORE_API int NAMESCORE_CALL namescore_pairs_above(
+    const char* const* queries, const size_t* query_lens, size_t query_count,
+    const char* const* names, const size_t* name_lens, size_t name_count,
+    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, namescore_pairs** pairs);
 
 /* Since 1.2. The duplicates within one list: every pair (i, j) with i < j
  * whose score with names[i] as the reference (query = i, name = j) reaches
@@ -201,22 +221,24 @@ int namescore_pairs_above(const char* const* queries, const size_t* query_lens,
  * names are equally long, so that the score of such a pair can depend on
  * which comes first: the earlier name is the reference, as a caller that
  * scores the list against itself keeps the pairs above the diagonal. */
-int namescore_duplicates(const char* const* names, const size_t* lens,
-                         size_t count, int32_t scan_limit, int32_t score_cutoff,
-                         unsigned threads, namescore_interrupt interrupt,
-                         void* context, namescore_pairs** pairs);
+NAMESCORE_API int NAMESCORE_CALL namescore_duplicates(
+    const char* const* names, const size_t* lens, size_t count,
+    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, namescore_pairs** pairs);
 
 /* Since 1.2. How many pairs are yet to be taken from `pairs`. */
-size_t namescore_pairs_left(const namescore_pairs* pairs);
+NAMESCORE_API size_t NAMESCORE_CALL
+namescore_pairs_left(const namescore_pairs* pairs);
 
 /* Since 1.2. Copies the next pairs in order, at most `room` of them, to
  * out[0 ..], frees the memory they took, and returns how many (0 once
  * every pair has been taken). Allocates nothing. */
-size_t namescore_pairs_take(namescore_pairs* pairs, namescore_pair* out,
-                            size_t room);
+NAMESCORE_API size_t NAMESCORE_CALL namescore_pairs_take(namescore_pairs* pairs,
+                                                         namescore_pair* out,
+                                                         size_t room);
 
 /* Since 1.2. Frees the pairs and what is left of them; NULL is ignored. */
-void namescore_pairs_free(namescore_pairs* pairs);
+NAMESCORE_API void NAMESCORE_CALL namescore_pairs_free(namescore_pairs* pairs);
 
 /* Since 1.2. The groups that pairs link (the connected components of a
  * graph whose edges are the pairs (first[p], second[p]), in any order):
@@ -226,19 +248,22 @@ void namescore_pairs_free(namescore_pairs* pairs);
  * names are the same. NAMESCORE_OK, or NAMESCORE_ERROR_INDEX when an index
  * is not below name_count, and then `labels` holds nothing to rely on.
  * Allocates nothing. */
-int namescore_groups(size_t name_count, const size_t* first,
-                     const size_t* second, size_t pair_count, size_t* labels);
+NAMESCORE_API int NAMESCORE_CALL namescore_groups(size_t name_count,
+                                                  const size_t* first,
+                                                  const size_t* second,
+                                                  size_t pair_count,
+                                                  size_t* labels);
 
 /* Since 1.2. Row by row: scores[i] = namescore_score_cutoff(a[i],
  * a_lens[i], b[i], b_lens[i], scan_limit, score_cutoff) for every i below
  * `count`, one byte a score. Threads and interrupt as for
  * namescore_scorer_score_many_cutoff; the same scores for every thread
  * count. */
-int namescore_cpdist(const char* const* a, const size_t* a_lens,
-                     const char* const* b, const size_t* b_lens, size_t count,
-                     int32_t scan_limit, int32_t score_cutoff, unsigned threads,
-                     namescore_interrupt interrupt, void* context,
-                     uint8_t* scores);
+NAMESCORE_API int NAMESCORE_CALL
+namescore_cpdist(const char* const* a, const size_t* a_lens,
+                 const char* const* b, const size_t* b_lens, size_t count,
+                 int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+                 namescore_interrupt interrupt, void* context, uint8_t* scores);
 
 /* Since 1.2. The best matches of a list given a block at a time: only the
  * best `limit` of the names added so far are held, never every name or
@@ -247,7 +272,7 @@ typedef struct namescore_best namescore_best;
 
 /* Since 1.2. An empty namescore_best that keeps at most `limit` matches, or
  * NULL when memory is exhausted. Free it with namescore_best_free. */
-namescore_best* namescore_best_new(size_t limit);
+NAMESCORE_API namescore_best* NAMESCORE_CALL namescore_best_new(size_t limit);
 
 /* Since 1.2. Scores the next `count` names of the list with `scorer` (the
  * first has the index of the count of names added before) and keeps the
@@ -258,27 +283,30 @@ namescore_best* namescore_best_new(size_t limit);
  * and interrupt as for namescore_scorer_score_many_cutoff; the same matches
  * for every thread count and every split of the list into blocks. On an
  * error nothing changes: the names count as not added. */
-int namescore_best_add(namescore_best* best, const namescore_scorer* scorer,
-                       const char* const* names, const size_t* lens,
-                       size_t count, int32_t score_cutoff, unsigned threads,
-                       namescore_interrupt interrupt, void* context);
+NAMESCORE_API int NAMESCORE_CALL
+namescore_best_add(namescore_best* best, const namescore_scorer* scorer,
+                   const char* const* names, const size_t* lens, size_t count,
+                   int32_t score_cutoff, unsigned threads,
+                   namescore_interrupt interrupt, void* context);
 
 /* Since 1.2. How many matches `best` holds: at most its limit. */
-size_t namescore_best_count(const namescore_best* best);
+NAMESCORE_API size_t NAMESCORE_CALL
+namescore_best_count(const namescore_best* best);
 
 /* Since 1.2. The matches held, best first, to matches[0 ..
  * namescore_best_count(best) - 1]. Allocates nothing. */
-void namescore_best_matches(const namescore_best* best,
-                            namescore_match* matches);
+NAMESCORE_API void NAMESCORE_CALL
+namescore_best_matches(const namescore_best* best, namescore_match* matches);
 
 /* Since 1.2. Frees `best`; NULL is ignored. */
-void namescore_best_free(namescore_best* best);
+NAMESCORE_API void NAMESCORE_CALL namescore_best_free(namescore_best* best);
 
 /* Frees a scorer made by namescore_scorer_new; NULL is ignored. */
-void namescore_scorer_free(namescore_scorer* scorer);
+NAMESCORE_API void NAMESCORE_CALL
+namescore_scorer_free(namescore_scorer* scorer);
 
 /* The library's version, "major.minor.patch"; a static string. */
-const char* namescore_version(void);
+NAMESCORE_API const char* NAMESCORE_CALL namescore_version(void);
 
 #ifdef __cplusplus
 }

@@ -8,7 +8,7 @@
 #include <new>
 #include <system_error>
 
-#include "matching/usable_cores.h"
+#include "platform/usable_cores.h"
 
 namespace namescore::matching {
 namespace {

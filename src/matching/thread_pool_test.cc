@@ -12,7 +12,7 @@
 #include <sched.h>
 #endif
 
-#include "matching/usable_cores.h"
+#include "platform/usable_cores.h"
 
 namespace namescore::matching {
 namespace {

@@ -9,7 +9,18 @@
  * the rows against the reference, the best three taken two names at a
  * time).
  * `consumer --version` prints the library's version, and fails when the
- * version macros of the header it was built with tell another one. */
+ * version macros of the header it was built with tell another one.
+ *
+ * Three more modes read the reference as the first line of standard input
+ * and the names as the lines after it, so that every byte comes through:
+ *   consumer --bulk <threads> <scan limit>   prints what each bulk call
+ *       gives on that many threads, for comparison with other builds;
+ *   consumer --interrupt <scan limit>        checks that an interrupt
+ *       callback stops each bulk call on 1, 2 and 8 threads;
+ *   consumer --memory <scan limit>           checks that a call whose
+ *       working memory cannot be had says so and writes nothing.
+ * Each of the last two prints one line when all is as documented and names
+ * what is not on standard error, with exit code 1. */
 #include <namescore/namescore.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -281,6 +292,264 @@ static int calls_of_1_2_agree(const namescore_scorer* scorer,
   return agree;
 }
 
+/* The lines of standard input after the first, which goes to *reference. */
+static struct lines read_reference_and_names(struct lines* reference) {
+  struct lines all = read_lines(stdin);
+  struct lines names = all;
+  reference->texts = all.texts;
+  reference->lengths = all.lengths;
+  reference->count = all.count > 0 ? 1 : 0;
+  if (all.count == 0) add_line(reference, "", 0);
+  names.texts = all.texts + reference->count;
+  names.lengths = all.lengths + reference->count;
+  names.count = all.count - reference->count;
+  return names;
+}
+
+static const unsigned kThreadCounts[] = {1, 2, 8};
+
+/* Prints what every bulk call gives for the names on `threads` threads. */
+static int print_bulk_calls(const char* reference, size_t reference_length,
+                            int32_t scan_limit, const struct lines* names,
+                            unsigned threads) {
+  static const int32_t kCutoffs[] = {0, 50, 90};
+  static const struct {
+    int32_t cutoff;
+    size_t limit;
+  } kExtracts[] = {/* a limit of (size_t)-1, every name, prints as 0 */
+                   {0, 1},
+                   {0, 10},
+                   {80, 10},
+                   {0, (size_t)-1},
+                   {101, 5}};
+  const char* const* texts = (const char* const*)names->texts;
+  const char* references[3];
+  size_t reference_lengths[3];
+  size_t count = names->count;
+  size_t rows = 1;
+  int32_t* scores = (int32_t*)grown(NULL, (count + 1) * sizeof(int32_t));
+  namescore_match* best =
+      (namescore_match*)grown(NULL, (count + 1) * sizeof(namescore_match));
+  uint8_t* matrix = (uint8_t*)grown(NULL, 3 * count + 1);
+  namescore_scorer* scorer =
+      namescore_scorer_new(reference, reference_length, scan_limit);
+  size_t i;
+  size_t k;
+  int status = 0;
+  if (scorer == NULL) return 1;
+  references[0] = reference;
+  reference_lengths[0] = reference_length;
+  for (; rows < 3 && rows <= count; ++rows) {
+    references[rows] = texts[rows - 1];
+    reference_lengths[rows] = names->lengths[rows - 1];
+  }
+  for (k = 0; k < sizeof(kCutoffs) / sizeof(kCutoffs[0]); ++k) {
+    status |= namescore_scorer_score_many_cutoff(scorer, texts, names->lengths,
+                                                 count, kCutoffs[k], threads,
+                                                 NULL, NULL, scores);
+    printf("score_many_cutoff %ld\n", (long)kCutoffs[k]);
+    for (i = 0; i < count; ++i) printf("%ld\n", (long)scores[i]);
+  }
+  for (k = 0; k < sizeof(kExtracts) / sizeof(kExtracts[0]); ++k) {
+    size_t found = 99;
+    status |= namescore_scorer_extract(scorer, texts, names->lengths, count,
+                                       kExtracts[k].cutoff, kExtracts[k].limit,
+                                       threads, NULL, NULL, best, &found);
+    printf("extract %ld %lu: %lu\n", (long)kExtracts[k].cutoff,
+           kExtracts[k].limit == (size_t)-1 ? 0ul
+                                            : (unsigned long)kExtracts[k].limit,
+           (unsigned long)found);
+    for (i = 0; i < found; ++i) {
+      printf("%lu %ld\n", (unsigned long)best[i].index, (long)best[i].score);
+    }
+  }
+  for (k = 0; k < 2; ++k) {
+    const int32_t cutoff = k == 0 ? 0 : 60;
+    status |= namescore_cdist(references, reference_lengths, rows, texts,
+                              names->lengths, count, scan_limit, cutoff,
+                              threads, NULL, NULL, matrix);
+    printf("cdist %ld\n", (long)cutoff);
+    for (i = 0; i < rows * count; ++i) printf("%d\n", (int)matrix[i]);
+  }
+  namescore_scorer_free(scorer);
+  free(scores);
+  free(best);
+  free(matrix);
+  return status != 0;
+}
+
+/* An interrupt callback that asks to stop at its `stop_at`-th call (never
+ * for 0) and counts its calls. */
+struct interrupt_count {
+  unsigned stop_at;
+  unsigned asked;
+};
+
+static int NAMESCORE_CALL interrupt_at(void* context) {
+  struct interrupt_count* count = (struct interrupt_count*)context;
+  ++count->asked;
+  return count->stop_at != 0 && count->asked >= count->stop_at;
+}
+
+/* Runs bulk call `call` (0 score_many_cutoff, 1 extract, 2 cdist) over the
+ * names on `threads` threads with `interrupt`, and returns its result;
+ * *found is extract's. */
+static int bulk_call(int call, const namescore_scorer* scorer,
+                     const char* reference, size_t reference_length,
+                     int32_t scan_limit, const struct lines* names,
+                     unsigned threads, namescore_interrupt interrupt,
+                     void* context, int32_t* scores, namescore_match* best,
+                     size_t* found) {
+  const char* const* texts = (const char* const*)names->texts;
+  switch (call) {
+    case 0:
+      return namescore_scorer_score_many_cutoff(scorer, texts, names->lengths,
+                                                names->count, 0, threads,
+                                                interrupt, context, scores);
+    case 1:
+      return namescore_scorer_extract(scorer, texts, names->lengths,
+                                      names->count, 0, names->count, threads,
+                                      interrupt, context, best, found);
+    default:
+      return namescore_cdist(&reference, &reference_length, 1, texts,
+                             names->lengths, names->count, scan_limit, 0,
+                             threads, interrupt, context, (uint8_t*)scores);
+  }
+}
+
+static const char* const kCallNames[] = {"namescore_scorer_score_many_cutoff",
+                                         "namescore_scorer_extract",
+                                         "namescore_cdist"};
+
+/* Whether each bulk call on 1, 2 and 8 threads is stopped by a callback
+ * that asks to stop at its first call, and on one thread over 10^4 names
+ * (many blocks of work) at its third, and is not by one that never does
+ * (which is asked at least once). */
+static int interrupts_stop(const char* reference, size_t reference_length,
+                           int32_t scan_limit, const struct lines* names) {
+  namescore_scorer* scorer =
+      namescore_scorer_new(reference, reference_length, scan_limit);
+  int32_t* scores = (int32_t*)grown(NULL, (names->count + 1) * sizeof(int32_t));
+  namescore_match* best = (namescore_match*)grown(
+      NULL, (names->count + 1) * sizeof(namescore_match));
+  int ok = scorer != NULL;
+  int call;
+  size_t t;
+  unsigned stop_at;
+  for (call = 0; ok && call < 3; ++call) {
+    for (t = 0; t < sizeof(kThreadCounts) / sizeof(kThreadCounts[0]); ++t) {
+      for (stop_at = 0; stop_at <= 3; ++stop_at) {
+        struct interrupt_count count;
+        size_t found = 99;
+        int expected = stop_at == 0 ? NAMESCORE_OK : NAMESCORE_INTERRUPTED;
+        int result;
+        if (stop_at == 2 ||
+            (stop_at == 3 && (kThreadCounts[t] != 1 || names->count < 10000))) {
+          continue;
+        }
+        count.stop_at = stop_at;
+        count.asked = 0;
+        result = bulk_call(call, scorer, reference, reference_length,
+                           scan_limit, names, kThreadCounts[t], interrupt_at,
+                           &count, scores, best, &found);
+        if (result != expected || count.asked < (stop_at ? stop_at : 1) ||
+            (call == 1 && result != NAMESCORE_OK && found != 0)) {
+          fprintf(stderr,
+                  "consumer: %s on %u threads, stopped at call %u: result %d, "
+                  "asked %u times, found %lu\n",
+                  kCallNames[call], kThreadCounts[t], stop_at, result,
+                  count.asked, (unsigned long)found);
+          ok = 0;
+        }
+      }
+    }
+  }
+  namescore_scorer_free(scorer);
+  free(scores);
+  free(best);
+  return ok;
+}
+
+/* Whether namescore_scorer_extract, asked for the best of more names than
+ * the process has room for the matches of (1.5 GiB on 32-bit, 4 TiB on
+ * 64-bit), returns NAMESCORE_ERROR_MEMORY on 1, 2 and 8 threads, sets
+ * *found to 0 and writes no match; then that it works on the real names.
+ * The call takes its working memory before it reads a name, so only the
+ * names given are read. */
+static int memory_failures_tell(const char* reference, size_t reference_length,
+                                int32_t scan_limit, const struct lines* names) {
+  const size_t huge = sizeof(size_t) == 8 ? (size_t)1 << 38 : (size_t)3 << 26;
+  namescore_scorer* scorer =
+      namescore_scorer_new(reference, reference_length, scan_limit);
+  namescore_match best[4];
+  int ok = scorer != NULL;
+  size_t t;
+  size_t i;
+  for (t = 0; ok && t < sizeof(kThreadCounts) / sizeof(kThreadCounts[0]); ++t) {
+    size_t found = 99;
+    int untouched = 1;
+    int result;
+    memset(best, 0xA5, sizeof(best));
+    result = namescore_scorer_extract(
+        scorer, (const char* const*)names->texts, names->lengths, huge, 0, huge,
+        kThreadCounts[t], NULL, NULL, best, &found);
+    for (i = 0; i < sizeof(best); ++i) {
+      untouched &= ((unsigned char*)best)[i] == 0xA5;
+    }
+    if (result != NAMESCORE_ERROR_MEMORY || found != 0 || !untouched) {
+      fprintf(stderr,
+              "consumer: namescore_scorer_extract of %lu names on %u threads: "
+              "result %d, found %lu, matches %s\n",
+              (unsigned long)huge, kThreadCounts[t], result,
+              (unsigned long)found, untouched ? "untouched" : "written");
+      ok = 0;
+    }
+    if (namescore_scorer_extract(scorer, (const char* const*)names->texts,
+                                 names->lengths, names->count, 0, 4,
+                                 kThreadCounts[t], NULL, NULL, best,
+                                 &found) != NAMESCORE_OK) {
+      fputs("consumer: namescore_scorer_extract failed after\n", stderr);
+      ok = 0;
+    }
+  }
+  namescore_scorer_free(scorer);
+  return ok;
+}
+
+/* The modes that read the reference from standard input. */
+static int run_mode(int argc, char** argv) {
+  struct lines reference;
+  struct lines names;
+  const char* mode = argv[1];
+  const int bulk = strcmp(mode, "--bulk") == 0;
+  int32_t scan_limit;
+  int ok;
+  if (argc != (bulk ? 4 : 3)) {
+    fputs(
+        "usage: consumer --bulk <threads> <scan limit> < reference and names\n"
+        "       consumer --interrupt|--memory <scan limit> < reference and "
+        "names\n",
+        stderr);
+    return 2;
+  }
+  scan_limit = (int32_t)strtol(argv[argc - 1], NULL, 10);
+  names = read_reference_and_names(&reference);
+  if (bulk) {
+    return print_bulk_calls(reference.texts[0], reference.lengths[0],
+                            scan_limit, &names,
+                            (unsigned)strtoul(argv[2], NULL, 10));
+  }
+  if (strcmp(mode, "--interrupt") == 0) {
+    ok = interrupts_stop(reference.texts[0], reference.lengths[0], scan_limit,
+                         &names);
+  } else {
+    ok = memory_failures_tell(reference.texts[0], reference.lengths[0],
+                              scan_limit, &names);
+  }
+  if (ok) printf("%s: as documented\n", mode + 2);
+  return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   struct lines names;
   namescore_scorer* scorer;
@@ -303,6 +572,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  }
+  if (argc >= 2 &&
+      (strcmp(argv[1], "--bulk") == 0 || strcmp(argv[1], "--interrupt") == 0 ||
+       strcmp(argv[1], "--memory") == 0)) {
+    return run_mode(argc, argv);
   }
   if (argc != 3) {
     fputs("usage: consumer <reference> <scan limit> < names\n", stderr);

@@ -1,4 +1,5 @@
-#include "matching/usable_cores.h"
+// The usable cores on POSIX: the CPU affinity where the system tells it.
+#include "platform/usable_cores.h"
 
 #include <thread>
 
@@ -6,7 +7,7 @@
 #include <sched.h>
 #endif
 
-namespace namescore::matching {
+namespace namescore {
 
 unsigned UsableCores() {
 #ifdef __linux__
@@ -20,4 +21,4 @@ unsigned UsableCores() {
   return count > 0 ? count : 1;
 }
 
-}  // namespace namescore::matching
+}  // namespace namescore

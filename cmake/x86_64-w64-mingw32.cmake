@@ -1,0 +1,5 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 compiler
+# (package g++-mingw-w64-x86-64-posix).
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(NAMESCORE_MINGW_TRIPLE x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
