@@ -15,18 +15,16 @@
 #include <string>
 #include <utility>
 
+#include "exit_gate.h"
 #include "namescore/namescore.h"
 
 namespace namescore::python {
 
 namespace py = pybind11;
 
-// The value of an integer argument (any object with __index__) named
-// `what`: TypeError for another object, ValueError outside `least` ..
-// `most` (with `range` in the message).
-inline long long IntegerArgument(py::handle value, const char* what,
-                                 long long least, long long most,
-                                 const char* range) {
+// The integer that `value` stands for (any object with __index__), as a
+// Python int; TypeError naming `what` for another object.
+inline py::object IndexArgument(py::handle value, const char* what) {
   if (!PyIndex_Check(value.ptr())) {
     PyErr_Format(PyExc_TypeError, "%s must be an integer, not %.200s", what,
                  Py_TYPE(value.ptr())->tp_name);
@@ -35,6 +33,16 @@ inline long long IntegerArgument(py::handle value, const char* what,
   py::object index =
       py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) throw py::error_already_set();
+  return index;
+}
+
+// The value of an integer argument (any object with __index__) named
+// `what`: TypeError for another object, ValueError outside `least` ..
+// `most` (with `range` in the message).
+inline long long IntegerArgument(py::handle value, const char* what,
+                                 long long least, long long most,
+                                 const char* range) {
+  py::object index = IndexArgument(value, what);
   int overflow = 0;
   const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
   if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -99,17 +107,31 @@ inline std::string EncodingErrors(py::handle value) {
   return errors;
 }
 
-// limit: None for every name, or a count of at least 0.
+// limit: None for every name, or a count of at least 0, of any size: a
+// limit beyond the size of any list keeps every name, as None does.
 inline size_t Limit(py::handle value) {
   if (value.is_none()) return SIZE_MAX;
-  return static_cast<size_t>(
-      IntegerArgument(value, "limit", 0, LLONG_MAX, "None or at least 0"));
+  py::object index = IndexArgument(value, "limit");
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow < 0 || (overflow == 0 && number < 0)) {
+    PyErr_Format(PyExc_ValueError, "limit must be None or at least 0, not %S",
+                 index.ptr());
+    throw py::error_already_set();
+  }
+  if (overflow > 0 || static_cast<unsigned long long>(number) > SIZE_MAX) {
+    return SIZE_MAX;
+  }
+  return static_cast<size_t>(number);
 }
 
 // The interrupt callback of the bulk calls: runs the Python signal handlers
 // that are due (in the main thread only, as Python does), and stops the
-// call when one raised, as the default handler of SIGINT does.
+// call when one raised, as the default handler of SIGINT does, or when the
+// interpreter exits on another thread.
 extern "C" inline int StopForSignal(void*) {
+  if (ExitGate::Instance().Closed()) return 1;
   const PyGILState_STATE state = PyGILState_Ensure();
   const int stop = PyErr_CheckSignals() != 0 ? 1 : 0;
   PyGILState_Release(state);
@@ -119,14 +141,15 @@ extern "C" inline int StopForSignal(void*) {
 // Runs `call` (a bulk call given StopForSignal; it returns its result code)
 // without the GIL, and raises for any result but NAMESCORE_OK: MemoryError,
 // RuntimeError when no thread could be started, and the exception of the
-// signal handler that stopped it.
+// signal handler that stopped it. Never returns on a thread other than the
+// one that ends the interpreter once it has begun to (see ExitGate). `call`
+// must not throw.
 template <typename Call>
 void RunWithoutGil(Call&& call) {
-  int result;
-  {
-    py::gil_scoped_release unlocked;
-    result = std::forward<Call>(call)();
-  }
+  ExitGate& gate = ExitGate::Instance();
+  PyThreadState* const state = gate.Release();
+  const int result = std::forward<Call>(call)();
+  gate.Retake(state);
   switch (result) {
     case NAMESCORE_OK:
       return;

@@ -9,7 +9,9 @@
 // converted with the GIL held, every buffer it points into held by this
 // object, so that it may be scored without the GIL while other threads
 // change or drop the objects given. A block is scored right after it is
-// converted, while its objects are still in the cache.
+// converted, while its objects are still in the cache. Both the check and
+// the conversion run the signal handlers that are due every 4096 names, as
+// the scoring does between its blocks, so Ctrl-C stops them too.
 #include <Python.h>
 #include <pybind11/pybind11.h>
 
@@ -25,15 +27,38 @@ namespace namescore::python {
 
 namespace py = pybind11;
 
+// For tests: when above 0, the poll for signals (of a conversion, or of the
+// list of scores) that brings it to 0 finds SIGINT pending first, as if it
+// had arrived just then.
+inline long interrupt_at_poll = 0;
+
+// Runs the signal handlers that are due (on the main thread; elsewhere
+// none), raising the exception of one that raised.
+inline void PollSignals() {
+  if (interrupt_at_poll > 0 && --interrupt_at_poll == 0) PyErr_SetInterrupt();
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 class NameBlocks {
  public:
+  // How many names are converted between two polls for signals.
+  static constexpr size_t kPollEvery = 4096;
+  // The names best converted and then scored at a time: on one thread a
+  // block, which stays in the cache; on more, a chunk, long enough that
+  // starting the threads for it costs little beside converting it.
+  static constexpr size_t kBlock = 4096;
+  static constexpr size_t kChunk = 131072;
+  static size_t ScoredAtATime(unsigned threads) {
+    return threads == 1 ? kBlock : kChunk;
+  }
+
   // Reads `names` (`what` names the argument in errors) as a list or tuple,
   // any other iterable made a list first, and converts every name once to
   // check it: TypeError for one text given as the names (its characters
   // would each be scored as a name) and for a name that is neither str nor
-  // bytes-like, the encoder's errors for one it cannot encode, and whatever
-  // iterating raises. With `keep_items`, item() gives back each object of
-  // the block as given.
+  // bytes-like, the encoder's errors for one it cannot encode, whatever
+  // iterating raises, and the exception of a signal handler. With
+  // `keep_items`, item() gives back each object of the block as given.
   NameBlocks(const Encoder& encoder, py::handle names, const char* what,
              bool keep_items)
       : encoder_(encoder), what_(what), keep_items_(keep_items) {
@@ -53,6 +78,9 @@ class NameBlocks {
     encoder_.Check();
     Arena scratch;
     for (Py_ssize_t index = 0;; ++index) {
+      if (index != 0 && static_cast<size_t>(index) % kPollEvery == 0) {
+        PollSignals();
+      }
       PyObject* item = At(sequence_.ptr(), index);
       if (item == nullptr) break;
       if (IsMissing(item)) {
@@ -82,6 +110,7 @@ class NameBlocks {
   // Converts the next block of at most `most` names (at least 1); false
   // when there are none left. The names are read by index, the size of the
   // list read anew for every one, as the list's own iterator reads it.
+  // Raises as the check does.
   bool Next(size_t most) {
     first_ += texts_.size();
     texts_.clear();
@@ -91,6 +120,10 @@ class NameBlocks {
     arena_.clear();
     std::vector<std::pair<size_t, size_t>> in_arena;  // index, offset
     while (texts_.size() < most) {
+      if (!texts_.empty() &&
+          static_cast<size_t>(next_index_) % kPollEvery == 0) {
+        PollSignals();
+      }
       PyObject* item = At(sequence_.ptr(), next_index_);
       if (item == nullptr) break;
       ++next_index_;

@@ -42,6 +42,7 @@ using namescore::python::kDefaultScanLimit;
 using namescore::python::Limit;
 using namescore::python::NameBlocks;
 using namescore::python::Numpy;
+using namescore::python::PollSignals;
 using namescore::python::RunWithoutGil;
 using namescore::python::ScanLimit;
 using namescore::python::ScoreCutoff;
@@ -85,8 +86,9 @@ class Scorer {
   }
 
   // Every name is checked before the first is scored, so that a bad name
-  // raises before any work; then the names are scored without the GIL, on
-  // one thread a block at a time, each right after it is converted.
+  // raises before any work; then the names are scored without the GIL, a
+  // block at a time (a chunk on more threads), each right after it is
+  // converted.
   py::list ScoreMany(py::handle names, py::handle score_cutoff,
                      py::handle workers) const {
     const int32_t cutoff = ScoreCutoff(score_cutoff);
@@ -94,7 +96,7 @@ class Scorer {
     NameBlocks blocks(encoder_, names, "names", false);
     std::vector<int32_t> scores;
     scores.reserve(blocks.size());
-    while (blocks.Next(threads == 1 ? kBlock : SIZE_MAX)) {
+    while (blocks.Next(NameBlocks::ScoredAtATime(threads))) {
       const size_t done = scores.size();
       scores.resize(done + blocks.count());
       RunWithoutGil([&] {
@@ -103,8 +105,10 @@ class Scorer {
             cutoff, threads, StopForSignal, nullptr, scores.data() + done);
       });
     }
+    // Polled for signals as the names were: a list of millions takes a while.
     py::list result(scores.size());
     for (size_t i = 0; i < scores.size(); ++i) {
+      if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
       PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
                       PyLong_FromLong(scores[i]));
     }
@@ -130,7 +134,10 @@ class Scorer {
     const std::unique_ptr<namescore_best, BestFree> best(
         namescore_best_new(kept));
     if (!best) throw std::bad_alloc();
-    const size_t block = threads == 1 && kept <= kBlock ? kBlock : SIZE_MAX;
+    const size_t block = kept <= NameBlocks::ScoredAtATime(threads)
+                             ? NameBlocks::ScoredAtATime(threads)
+                         : kept <= NameBlocks::kChunk ? NameBlocks::kChunk
+                                                      : SIZE_MAX;
     std::vector<namescore_match> held;
     std::vector<py::object> held_items;  // the objects of `held`, in turn
     while (kept > 0 && blocks.Next(block)) {
@@ -158,6 +165,7 @@ class Scorer {
     }
     py::list result;
     for (size_t i = 0; i < held.size() && result.size() < most; ++i) {
+      if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
       if (NameBlocks::IsMissing(held_items[i].ptr())) continue;
       result.append(
           py::make_tuple(held_items[i], held[i].score, held[i].index));
@@ -178,8 +186,6 @@ class Scorer {
   const std::string& encoding_errors() const { return encoder_.errors(); }
 
  private:
-  static constexpr size_t kBlock = 4096;
-
   Encoder encoder_;
   int32_t scan_limit_;
   py::bytes reference_;
@@ -486,6 +492,16 @@ PYBIND11_MODULE(_namescore, module) {
       "both are trimmed of the bytes 0-32 at their ends, as the batch run "
       "does.";
   module.attr("__version__") = namescore_version();
+  // A bulk call running on another thread when the interpreter exits stops
+  // first (see ExitGate).
+  py::module_::import("atexit").attr("register")(py::cpp_function(
+      [] { namescore::python::ExitGate::Instance().Close(); }));
+  py::module_ os = py::module_::import("os");
+  if (py::hasattr(os, "register_at_fork")) {
+    os.attr("register_at_fork")(
+        py::arg("after_in_child") = py::cpp_function(
+            [] { namescore::python::ExitGate::Instance().AfterFork(); }));
+  }
   module.def("score", &Score, py::arg("a"), py::arg("b"),
              py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("encoding") = kDefaultEncoding, py::kw_only(),
@@ -503,6 +519,15 @@ PYBIND11_MODULE(_namescore, module) {
              "column n is score(references[r], names[n], scan_limit, "
              "encoding, score_cutoff=score_cutoff). Scores on `workers` "
              "threads (-1: every core) without holding the GIL; needs numpy.");
+  module.def(
+      "_interrupt_conversion_at",
+      [](long polls) { namescore::python::interrupt_at_poll = polls; },
+      py::arg("polls"),
+      "For tests: the polls-th poll for signals of the bulk calls' "
+      "conversions from now on finds SIGINT pending, as if it had just "
+      "arrived; 0 for none. A call polls every 4096 names, first while it "
+      "checks them, then while it converts them for scoring, then while "
+      "it lists its results.");
   py::class_<Scorer> scorer(module, "Scorer",
                             "A reference prepared once for scoring many "
                             "names.");

@@ -218,7 +218,7 @@ class Encoder {
             ? PyUnicode_AsCharmapString(text, charmap_.ptr())
             : PyUnicode_AsEncodedString(text, encoding_.c_str(),
                                         errors_.c_str()));
-    if (!encoded) throw py::error_already_set();
+    if (!encoded) RaiseNamingText(what, index);
     if (!PyBytes_Check(encoded.ptr())) {
       PyErr_Format(PyExc_TypeError, "the %s codec did not give bytes",
                    encoding_.c_str());
@@ -235,6 +235,33 @@ class Encoder {
     std::string named(what);
     if (index >= 0) named += "[" + std::to_string(index) + "]";
     return named;
+  }
+
+  // Raises the codec's error in flight, a UnicodeEncodeError with the text
+  // named at the end of its reason, as the other errors name it: "...
+  // character maps to <undefined> (in names[3])". Only the reason changes:
+  // the encoding, the text and the positions stay the codec's.
+  [[noreturn]] static void RaiseNamingText(const char* what, Py_ssize_t index) {
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) {
+      throw py::error_already_set();
+    }
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    py::object reason = py::reinterpret_steal<py::object>(
+        value != nullptr ? PyUnicodeEncodeError_GetReason(value) : nullptr);
+    py::object named =
+        reason ? py::reinterpret_steal<py::object>(PyUnicode_FromFormat(
+                     "%U (in %s)", reason.ptr(), Named(what, index).c_str()))
+               : py::object();
+    const char* text = named ? PyUnicode_AsUTF8(named.ptr()) : nullptr;
+    if (text == nullptr || PyUnicodeEncodeError_SetReason(value, text) < 0) {
+      PyErr_Clear();  // the codec's own error, unchanged, is still better
+    }
+    PyErr_Restore(type, value, traceback);
+    throw py::error_already_set();
   }
 
   // The bytes of a buffer of single bytes, copied to `arena` (in C order,

@@ -145,7 +145,10 @@ $(diff <(echo "$exports") <(echo "$listed") || true)"
   local cores
   cores="$(wine "build-win${bits}-library/namescore_usable_cores_check.exe" | tr -d '\r')" ||
     fail "the usable cores: $cores"
-  [ "$cores" = "$(nproc)" ] || fail "the usable cores are $cores, not $(nproc)"
+  # nproc without the OpenMP variables, which it would obey, is the affinity.
+  local affinity
+  affinity="$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)"
+  [ "$cores" = "$affinity" ] || fail "the usable cores are $cores, not $affinity"
 
   echo "    the header as C and C++; the consumer linked three ways"
   local static

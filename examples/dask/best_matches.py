@@ -12,14 +12,20 @@ best first, names of equal score in the order of the names file, as lines
 of: reference number (from 1), rank (from 1), score, name; separated by
 tabs, each line ended by LF. An empty names file gives an empty output.
 
-A names or references file that cannot be read ends the script with one
-line naming it and exit status 2, before any work.
+A names or references file that cannot be read, and an output that cannot
+be written (its folder missing or unwritable, or a folder itself), end the
+script with one line naming it and exit status 2, before any work. The
+output is written to a temporary file beside it, which takes its name once
+it is complete: a run that fails leaves no output, and an earlier one as
+it was.
 
 Without --scheduler the script starts a Dask cluster on this machine; with
 --scheduler tcp://host:8786 it runs on that cluster, whose workers must be
 able to import namescore and to read the names file under the same path.
 """
 import argparse
+import contextlib
+import errno
 import math
 import os
 import sys
@@ -94,24 +100,45 @@ def best_matches(names_path, references, scan_limit, top, partitions,
     return result
 
 
+def refuse(doing, path, reason):
+    """Ends the script with one line naming `path` and exit status 2."""
+    print(f"best_matches.py: cannot {doing} {path}: {reason}", file=sys.stderr)
+    sys.exit(2)
+
+
 def check_readable(path):
-    """Ends the script with one line naming `path` and exit status 2 when it
-    cannot be read as a file."""
+    """Ends the script as refuse() does when `path` cannot be read as a
+    file."""
     try:
         with open(path, "rb") as text:
             text.read(1)
     except OSError as error:
-        print(f"best_matches.py: cannot read {path}: "
-              f"{error.strerror or error}", file=sys.stderr)
-        sys.exit(2)
+        refuse("read", path, error.strerror or error)
 
 
-def write_matches(path, matches):
-    with open(path, "wb") as out:
-        for reference_number, best in enumerate(matches, start=1):
-            for rank, (score, name) in enumerate(best, start=1):
-                out.write(b"%d\t%d\t%d\t%s\n" %
-                          (reference_number, rank, score, name))
+def create_beside(path):
+    """A new empty file in the folder of `path`, to be renamed to `path`
+    once written, as (its path, its file opened for writing); ends the
+    script as refuse() does when `path` could not be written: its folder
+    missing or unwritable, or `path` a folder."""
+    if os.path.isdir(path):
+        refuse("write", path, os.strerror(errno.EISDIR))
+    folder, name = os.path.split(os.path.abspath(path))
+    temporary = os.path.join(folder, f".{name}.{os.getpid()}.tmp")
+    try:
+        # Made as open() makes a file, its mode from the umask.
+        descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL,
+                             0o666)
+    except OSError as error:
+        refuse("write", path, error.strerror or error)
+    return temporary, os.fdopen(descriptor, "wb")
+
+
+def write_matches(out, matches):
+    for reference_number, best in enumerate(matches, start=1):
+        for rank, (score, name) in enumerate(best, start=1):
+            out.write(b"%d\t%d\t%d\t%s\n" %
+                      (reference_number, rank, score, name))
 
 
 def main():
@@ -142,15 +169,25 @@ def main():
 
     check_readable(args.names)
     check_readable(args.references)
-    references = read_lines(args.references)
-    if args.scheduler:
-        client = Client(args.scheduler)
-    else:
-        client = Client(LocalCluster(n_workers=args.workers, processes=True))
-    with client:
-        matches = best_matches(args.names, references, args.scan_limit,
-                               args.top, args.partitions, args.score_cutoff)
-    write_matches(args.output, matches)
+    temporary, out = create_beside(args.output)
+    try:
+        with out:
+            references = read_lines(args.references)
+            if args.scheduler:
+                client = Client(args.scheduler)
+            else:
+                client = Client(LocalCluster(n_workers=args.workers,
+                                             processes=True))
+            with client:
+                matches = best_matches(args.names, references,
+                                       args.scan_limit, args.top,
+                                       args.partitions, args.score_cutoff)
+            write_matches(out, matches)
+        os.replace(temporary, args.output)
+    except BaseException:
+        with contextlib.suppress(OSError):
+            os.unlink(temporary)
+        raise
 
 
 if __name__ == "__main__":

@@ -138,6 +138,55 @@ def test_an_input_that_cannot_be_read_ends_with_one_line_and_status_2(
     assert not output.exists()
 
 
+@pytest.mark.parametrize("problem", ["a missing folder", "a folder",
+                                     "a file as its folder"])
+def test_an_output_that_cannot_be_written_ends_with_one_line_and_status_2(
+        tmp_path, files, problem):
+    folder, _, _ = files
+    output = {"a missing folder": tmp_path / "missing" / "best.txt",
+              "a folder": tmp_path,
+              "a file as its folder": tmp_path / "file" / "best.txt"}[problem]
+    (tmp_path / "file").write_bytes(b"")
+    before = sorted(os.listdir(tmp_path))
+    # No cluster: the script must end before it would start one.
+    script = run_script(folder / "names.txt", folder / "references.txt",
+                        output, "--scheduler", "tcp://192.0.2.1:8786")
+    reason = {"a missing folder": b"No such file or directory",
+              "a folder": b"Is a directory",
+              "a file as its folder": b"Not a directory"}[problem]
+    assert (script.returncode, script.stdout, script.stderr) == (
+        2, b"", b"best_matches.py: cannot write %s: %s\n" % (
+            str(output).encode(), reason))
+    assert sorted(os.listdir(tmp_path)) == before
+
+
+def test_a_failed_run_leaves_no_output_and_an_earlier_one_as_it_was(
+        tmp_path, files):
+    # The references file goes right after its check, so that the run fails
+    # once it has begun, before it would reach the cluster.
+    folder, _, _ = files
+    references = tmp_path / "references.txt"
+    references.write_bytes(b"Ivan\n")
+    output = tmp_path / "best.txt"
+    output.write_bytes(b"earlier\n")
+    script = subprocess.run(
+        [sys.executable, "-c",
+         "import os, sys, best_matches\n"
+         "check = best_matches.check_readable\n"
+         "def check_then_remove(path):\n"
+         "    check(path)\n"
+         "    if path == sys.argv[2]: os.unlink(path)\n"
+         "best_matches.check_readable = check_then_remove\n"
+         "best_matches.main()\n",
+         str(folder / "names.txt"), str(references), str(output),
+         "--scheduler", "tcp://192.0.2.1:8786"],
+        capture_output=True, timeout=120)
+    assert script.returncode == 1
+    assert b"FileNotFoundError" in script.stderr
+    assert sorted(os.listdir(tmp_path)) == ["best.txt"]
+    assert output.read_bytes() == b"earlier\n"
+
+
 def test_a_score_cutoff_outside_0_to_100_is_refused(files):
     folder, _, _ = files
     for cutoff in (-1, 101):

@@ -33,9 +33,16 @@
  * Threads: every function may be called from any number of threads at once;
  * a scorer may be used by several threads at once, and must not be used
  * while or after it is freed; a namescore_pairs or a namescore_best is used
- * by one thread at a time. A bulk call runs on the calling thread and, when
- * asked for more than one thread, on threads of its own that have all
- * ended when it returns.
+ * by one thread at a time. A bulk call runs on the calling thread and,
+ * when asked for more than one thread, on threads of its own that have all
+ * ended when it returns. The interrupt callback must return; on Linux it may
+ * instead end the calling thread with pthread_exit: the call then stops and
+ * joins its threads and frees its memory as the thread unwinds, and does not
+ * return. It must not leave the call any other way (longjmp). On Linux a
+ * process may end while a bulk call runs on another thread (main returns,
+ * or exit is called): it ends with its own exit status, as the library runs
+ * nothing at exit; the call's threads end with the process, and its outputs
+ * are left incomplete.
  *
  * Stability: this interface keeps its names, types and meanings for every
  * release with the same major version (the SONAME libnamescore.so.1 for

@@ -53,7 +53,8 @@ def test_bulk_calls_are_brute_force_over_score(names, cutoff):
     scores = [namescore.score(REFERENCE, name) for name in names]
     assert scorer.score_many(names, score_cutoff=cutoff) == \
         [score if score >= cutoff else 0 for score in scores]
-    for limit in [0, 1, 3, 10, 4096, 4097, len(names), len(names) + 5, None]:
+    for limit in [0, 1, 3, 10, 4096, 4097, len(names), len(names) + 5,
+                  2**63 - 1, 2**63, 2**64, 2**100, None]:
         assert scorer.extract(names, limit=limit, score_cutoff=cutoff) == \
             brute_force_extract(REFERENCE, names, limit, cutoff)
     best = brute_force_extract(REFERENCE, names, 1, cutoff)
@@ -109,7 +110,7 @@ def test_every_thread_count_gives_the_same(workers):
     for cutoff in (0, 80):
         assert scorer.score_many(names, score_cutoff=cutoff, workers=workers) == \
             scorer.score_many(names, score_cutoff=cutoff, workers=1)
-        for limit in (10, None):
+        for limit in (10, 2**100, None):
             assert scorer.extract(names, limit=limit, score_cutoff=cutoff,
                                   workers=workers) == \
                 scorer.extract(names, limit=limit, score_cutoff=cutoff, workers=1)
@@ -172,7 +173,8 @@ BAD_ARGUMENTS = [
     ({"workers": "2"}, TypeError, "workers must be an integer, not str"),
 ]
 LIMIT_ARGUMENTS = [
-    ({"limit": -1}, ValueError, "limit must be None or at least 0, not -1"),
+    ({"limit": -1}, ValueError, "limit must be None or at least 0, not -1$"),
+    ({"limit": -2**100}, ValueError, f"limit must be None or at least 0, not {-2**100}$"),
     ({"limit": 1.5}, TypeError, "limit must be an integer, not float"),
     ({"limit": "5"}, TypeError, "limit must be an integer, not str"),
 ]

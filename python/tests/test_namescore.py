@@ -99,19 +99,28 @@ def test_str_is_encoded_with_the_encoding():
             namescore.score(encoded, encoded)
 
 
-@pytest.mark.parametrize("call", [
-    lambda: namescore.score("中", "a"),
-    lambda: namescore.score("a", "x中"),
-    lambda: namescore.Scorer("中"),
-    lambda: namescore.Scorer("a").score("x中"),
-    lambda: namescore.Scorer("a").score_many(["a", "x中"]),
-    lambda: namescore.Scorer("a", encoding="cp1252").score("Жук"),
+@pytest.mark.parametrize("call, encoding, named", [
+    (lambda: namescore.score("中", "a"), "cp1251", "a"),
+    (lambda: namescore.score("a", "x中"), "cp1251", "b"),
+    (lambda: namescore.Scorer("中"), "cp1251", "reference"),
+    (lambda: namescore.Scorer("a").score("x中"), "cp1251", "name"),
+    (lambda: namescore.Scorer("a").score_many(["a", "x中"]), "cp1251", "names[1]"),
+    (lambda: namescore.Scorer("a").extract(["a"] * 5000 + ["x中"], workers=2),
+     "cp1251", "names[5000]"),
+    (lambda: namescore.cdist(["a", "b", "x中"], ["a"]), "cp1251", "references[2]"),
+    (lambda: namescore.Scorer("a", encoding="cp1252").score("Жук"), "cp1252", "name"),
+    (lambda: namescore.score("a", "\udc80", encoding="utf-8"), "utf-8", "b"),
 ])
-def test_a_character_the_encoding_lacks_raises_unicode_encode_error(call):
+def test_a_character_the_encoding_lacks_raises_unicode_encode_error(
+        call, encoding, named):
     with pytest.raises(UnicodeEncodeError) as error:
         call()
-    assert error.value.object[error.value.start] in "中Ж"
-    assert "can't encode character" in str(error.value)
+    with pytest.raises(UnicodeEncodeError) as codec:
+        error.value.object.encode(encoding)
+    # The codec's error, with the text it could not encode named at the end.
+    assert (error.value.encoding, error.value.start, error.value.end) == \
+        (codec.value.encoding, codec.value.start, codec.value.end)
+    assert str(error.value) == f"{codec.value} (in {named})"
 
 
 @pytest.mark.parametrize("encoding", ["cp1251", "cp1252", "cp866", "koi8-r",
@@ -138,7 +147,7 @@ def test_str_scores_as_its_bytes_in_every_encoding(encoding):
             text.encode(encoding)
         with pytest.raises(UnicodeEncodeError) as error:
             scorer.score_many(texts[:3] + [text])
-        assert str(error.value) == str(codec.value)
+        assert str(error.value) == f"{codec.value} (in names[3])"
 
 
 @pytest.mark.parametrize("encoding", ["cp1251", "cp1252", "koi8-r",

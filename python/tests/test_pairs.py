@@ -171,7 +171,7 @@ def keyed_choices():
 
 @pytest.mark.parametrize("cutoff", [None, 0, 80, 80.5, 100])
 def test_module_extract_gives_keys_and_labels(cutoff):
-    for limit in (0, 1, 5, len(NAMES) + 1, 2**40, None):
+    for limit in (0, 1, 5, len(NAMES) + 1, 2**100, None):
         for choices, keys in keyed_choices():  # an iterator anew each time
             expected = brute_force_extract(REFERENCE, NAMES, keys, limit, cutoff)
             assert namescore.extract(REFERENCE, choices, limit=limit,

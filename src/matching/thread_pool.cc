@@ -65,6 +65,33 @@ struct WorkerStart {
   unsigned thread;
 };
 
+// The started threads of a call, stopped and joined when it leaves, however
+// it leaves: also when the calling thread is unwound from inside the
+// interrupt callback (pthread_exit, or a cancellation acted on there), so
+// that no thread of the call outlives it.
+class StartedThreads {
+ public:
+  StartedThreads(Pool& pool, std::thread* threads)
+      : pool_(pool), threads_(threads) {}
+  StartedThreads(const StartedThreads&) = delete;
+  StartedThreads& operator=(const StartedThreads&) = delete;
+  ~StartedThreads() {
+    pool_.stop.store(true, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> lock(pool_.mutex);
+      pool_.released = true;
+    }
+    pool_.changed.notify_all();
+    for (unsigned i = 0; i < count; ++i) threads_[i].join();
+  }
+
+  unsigned count = 0;
+
+ private:
+  Pool& pool_;
+  std::thread* threads_;
+};
+
 void RunWorker(void* argument) {
   const WorkerStart start = *static_cast<WorkerStart*>(argument);
   Pool& pool = *start.pool;
@@ -98,8 +125,10 @@ Status ThreadStarter::Start(std::thread& thread, void (*run)(void*),
 }
 
 const ThreadStarter& SystemThreads() {
-  static const ThreadStarter starter;
-  return starter;
+  // Never destroyed: a call may still run on another thread while the
+  // process exits.
+  static const ThreadStarter* const starter = new ThreadStarter();
+  return *starter;
 }
 
 unsigned ThreadCount(unsigned requested, std::size_t blocks) {
@@ -127,8 +156,8 @@ Status RunBlocks(std::size_t blocks, unsigned threads, Schedule schedule,
                                             WorkerStart[helpers]);
   if (started == nullptr || starts == nullptr) return Status::kMemory;
   Status status = Status::kOk;
-  unsigned count = 0;
-  for (; count < helpers; ++count) {
+  StartedThreads joined(pool, started.get());
+  for (unsigned& count = joined.count; count < helpers; ++count) {
     starts[count] = WorkerStart{&pool, count + 1};
     {
       std::lock_guard<std::mutex> lock(pool.mutex);
@@ -167,7 +196,6 @@ Status RunBlocks(std::size_t blocks, unsigned threads, Schedule schedule,
       lock.lock();
     }
   }
-  for (unsigned i = 0; i < count; ++i) started[i].join();
   if (status != Status::kOk) return status;
   return interrupted ? Status::kInterrupted : Status::kOk;
 }
