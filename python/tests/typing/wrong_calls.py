@@ -16,3 +16,9 @@ namescore.cdist(["a"], ["b"], workers=None)  # error: wrong workers
 namescore.Names(["a"], "cp1251")  # error: the encoding is keyword-only
 len(namescore.Names(["a"])[0])
 namescore.Names(["a"])[0].encode()  # error: the name may be bytes
+namescore.pairs(["a"], ["b"])  # error: the cutoff must be given
+namescore.duplicates(["a"], score_cutoff="80")  # error: wrong cutoff
+namescore.extract("a", {1: "a"})[0][2].upper()  # error: the key is an int
+next(namescore.extract_iter("a", ["b"]))[2].upper()  # error: the key is a position
+namescore.groups(namescore.pairs(["a"], ["b"], score_cutoff=1))  # error: no count
+namescore.score("a", "b", encoding_errors="surrogateescape")  # error: no such handling
