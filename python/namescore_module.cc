@@ -47,6 +47,7 @@ using namescore::python::Numpy;
 using namescore::python::PollSignals;
 using namescore::python::PreparedItem;
 using namescore::python::PreparedList;
+using namescore::python::PreparedMissing;
 using namescore::python::RunWithoutGil;
 using namescore::python::ScanLimit;
 using namescore::python::ScoreCutoff;
@@ -144,23 +145,25 @@ class Scorer {
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
     if (const namescore_names* list = PreparedList(names)) {
+      // Missing names, as in a plain list, are left out.
+      const size_t missing = PreparedMissing(names);
+      const size_t kept =
+          cutoff > 0 || most > SIZE_MAX - missing ? most : most + missing;
       std::vector<namescore_match> found_in_list(
-          std::min(most, namescore_names_count(list)));
+          std::min(kept, namescore_names_count(list)));
       size_t found = 0;
       RunWithoutGil([&] {
-        return namescore_scorer_extract_names(scorer_.get(), list, cutoff, most,
+        return namescore_scorer_extract_names(scorer_.get(), list, cutoff, kept,
                                               threads, StopForSignal, nullptr,
                                               found_in_list.data(), &found);
       });
-      py::list result(found);
-      for (size_t i = 0; i < found; ++i) {
+      py::list result;
+      for (size_t i = 0; i < found && result.size() < most; ++i) {
         if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
         const namescore_match& match = found_in_list[i];
-        PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
-                        py::make_tuple(PreparedItem(names, match.index),
-                                       match.score, match.index)
-                            .release()
-                            .ptr());
+        py::object item = PreparedItem(names, match.index);
+        if (item.is_none()) continue;
+        result.append(py::make_tuple(item, match.score, match.index));
       }
       return result;
     }

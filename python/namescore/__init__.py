@@ -25,7 +25,7 @@ str.encode has them.
     extract_iter(query, choices, ...) -> iterator of (choice, score, key)
     cdist(references, names, *, scan_limit=255, score_cutoff=0, workers=1,
           encoding="cp1251") -> numpy.ndarray of uint8
-    Names(names, *, encoding="cp1251", workers=1)
+    Names(names, *, encoding="cp1251", encoding_errors="strict", workers=1)
         names prepared once: every bulk call takes them in place of a list
     cpdist(a, b, *, ...) -> numpy.ndarray of uint8, a[i] against b[i]
     pairs(queries, choices, *, score_cutoff, ...) -> Pairs
@@ -61,9 +61,10 @@ __all__ = [
 ]
 
 
-def _names_from_state(names: bytes, lengths: bytes, encoding: str, text: bool) -> Names:
+def _names_from_state(names: bytes, lengths: bytes, encoding: str, text: bool,
+                      missing: bytes = b"") -> Names:
     """Restores a pickled Names (pickle finds this function by its name)."""
-    return _restore_names(names, lengths, encoding, text)
+    return _restore_names(names, lengths, encoding, text, missing)
 
 
 # The names of a block of extract_iter, scored at once.
