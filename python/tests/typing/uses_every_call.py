@@ -52,7 +52,7 @@ prepared = namescore.Names(names, encoding="cp1251", workers=-1)
 prepared = namescore.Names(numpy.array([b"Ivan", b"Anna"]))
 prepared = namescore.Names(names)
 count: int = len(prepared)
-item: str | bytes = prepared[0]
+item: str | bytes | None = prepared[0]
 scores = scorer.score_many(prepared, score_cutoff=80, workers=2)
 prepared_best: list[tuple[str | bytes, int, int]] = scorer.extract(prepared, limit=2)
 one_found: Optional[tuple[str | bytes, int, int]] = scorer.extract_one(prepared)
