@@ -14,7 +14,7 @@ namescore.Scorer("a").extract(["a"])[0][0].decode()  # error: the name is a str
 namescore.Scorer("a").extract_one(["a"])[1]  # error: the match may be None
 namescore.cdist(["a"], ["b"], workers=None)  # error: wrong workers
 namescore.Names(["a"], "cp1251")  # error: the encoding is keyword-only
-len(namescore.Names(["a"])[0])
+len(namescore.Names(["a"])[0])  # error: a missing name comes back as None
 namescore.Names(["a"])[0].encode()  # error: the name may be bytes
 namescore.pairs(["a"], ["b"])  # error: the cutoff must be given
 namescore.duplicates(["a"], score_cutoff="80")  # error: wrong cutoff
