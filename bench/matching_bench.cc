@@ -7,27 +7,73 @@
 //     1000, above the number of names that reach 80, so that no name is
 //     left out once ten names of 100 are held;
 //   extract at cutoff 0 (limits 5 and 10) against score_many, one thread;
-//   matrix: 1,000 references x 100,000 names, 8 threads against 1.
+//   matrix: 1,000 references x 100,000 names, 8 threads against 1;
+//   pairs: the pairs above 80 of 1,000 queries x 1,000,000 names against
+//     the matrix at cutoff 80, both on the many threads, and the memory
+//     that the pairs take at their peak, taken out into three arrays;
+//   duplicates: the pairs above 80 within 30,000 names against the pairs
+//     of the list against itself, and on the many threads against one;
+//   rows: 1,000,000 rows, each a pair, against score_many, one thread.
 // Each result is checked against what the plain scores say before it is
 // timed. Options: --rounds N, --names N (the search list), --matrix
-// REFERENCESxNAMES, --threads N (the matrix's many threads).
+// REFERENCESxNAMES, --threads N (the many threads), --pairs QUERIESxNAMES,
+// --duplicates N, --rows N (0 or 0x0 leaves a part out).
 #include <namescore/namescore.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #ifdef __linux__
+#include <malloc.h>
 #include <sched.h>
 #endif
 
 #include "names.h"
+
+// The bytes that operator new holds now and the most it has held since a
+// reset: the library takes its memory that way too.
+static std::atomic<size_t> held_bytes{0};
+static std::atomic<size_t> peak_bytes{0};
+
+static void* Held(void* block) {
+  if (block == nullptr) return nullptr;
+  const size_t now = held_bytes += malloc_usable_size(block);
+  size_t peak = peak_bytes.load();
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+  return block;
+}
+static void Released(void* block) {
+  if (block == nullptr) return;
+  held_bytes -= malloc_usable_size(block);
+  std::free(block);
+}
+
+void* operator new(size_t size) {
+  void* block = Held(std::malloc(size == 0 ? 1 : size));
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return Held(std::malloc(size == 0 ? 1 : size));
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return Held(std::malloc(size == 0 ? 1 : size));
+}
+void operator delete(void* block) noexcept { Released(block); }
+void operator delete[](void* block) noexcept { Released(block); }
+void operator delete(void* block, size_t) noexcept { Released(block); }
+void operator delete[](void* block, size_t) noexcept { Released(block); }
 
 namespace {
 
@@ -183,6 +229,68 @@ void CheckPreparedExtract(const namescore_scorer* scorer,
   }
 }
 
+// The pairs of a call taken out into three arrays, as a caller keeps them.
+struct PairArrays {
+  std::vector<size_t> query;
+  std::vector<size_t> name;
+  std::vector<uint8_t> score;
+};
+
+PairArrays Taken(namescore_pairs* pairs) {
+  PairArrays arrays;
+  const size_t count = namescore_pairs_left(pairs);
+  arrays.query.reserve(count);
+  arrays.name.reserve(count);
+  arrays.score.reserve(count);
+  namescore_pair buffer[4096];
+  while (size_t given = namescore_pairs_take(pairs, buffer, 4096)) {
+    for (size_t i = 0; i < given; ++i) {
+      arrays.query.push_back(buffer[i].query);
+      arrays.name.push_back(buffer[i].name);
+      arrays.score.push_back(static_cast<uint8_t>(buffer[i].score));
+    }
+  }
+  namescore_pairs_free(pairs);
+  return arrays;
+}
+
+PairArrays PairsAbove(const Texts& queries, const Texts& names, int32_t cutoff,
+                      unsigned threads) {
+  namescore_pairs* pairs = nullptr;
+  if (namescore_pairs_above(
+          queries.bytes.data(), queries.lengths.data(), queries.size(),
+          names.bytes.data(), names.lengths.data(), names.size(), 255, cutoff,
+          threads, nullptr, nullptr, &pairs) != NAMESCORE_OK) {
+    Fail("pairs_above failed");
+  }
+  return Taken(pairs);
+}
+
+PairArrays Duplicates(const Texts& names, int32_t cutoff, unsigned threads) {
+  namescore_pairs* pairs = nullptr;
+  if (namescore_duplicates(names.bytes.data(), names.lengths.data(),
+                           names.size(), 255, cutoff, threads, nullptr, nullptr,
+                           &pairs) != NAMESCORE_OK) {
+    Fail("duplicates failed");
+  }
+  return Taken(pairs);
+}
+
+// Whether `pairs` are the non-zero scores of the row-major `matrix`.
+bool AreTheMatrix(const PairArrays& pairs, const std::vector<uint8_t>& matrix,
+                  size_t columns) {
+  size_t p = 0;
+  for (size_t cell = 0; cell < matrix.size(); ++cell) {
+    if (matrix[cell] == 0) continue;
+    if (p == pairs.score.size() || pairs.query[p] != cell / columns ||
+        pairs.name[p] != cell % columns || pairs.score[p] != matrix[cell]) {
+      return false;
+    }
+    ++p;
+  }
+  return p == pairs.score.size();
+}
+
 unsigned Cores() {
 #ifdef __linux__
   cpu_set_t cores;
@@ -206,6 +314,10 @@ int main(int argc, char** argv) {
   unsigned threads = 8;
   size_t queries = 50;
   bool varied = false;
+  size_t pair_queries = 1000;
+  size_t pair_names = 1000000;
+  size_t duplicate_names = 30000;
+  size_t rows = 1000000;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--list") {
@@ -224,6 +336,15 @@ int main(int argc, char** argv) {
                       &matrix_names) != 2) {
         Fail("--matrix takes REFERENCESxNAMES");
       }
+    } else if (option == "--pairs") {
+      if (std::sscanf(argv[i + 1], "%zux%zu", &pair_queries, &pair_names) !=
+          2) {
+        Fail("--pairs takes QUERIESxNAMES");
+      }
+    } else if (option == "--duplicates") {
+      duplicate_names = std::strtoul(argv[i + 1], nullptr, 10);
+    } else if (option == "--rows") {
+      rows = std::strtoul(argv[i + 1], nullptr, 10);
     } else if (option == "--threads") {
       threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
     } else {
@@ -233,6 +354,105 @@ int main(int argc, char** argv) {
   if (rounds < 1 || search_names < 1 || threads < 1) Fail("bad option value");
   std::printf("usable cores: %u, hardware threads: %u, rounds: %d\n", Cores(),
               std::thread::hardware_concurrency(), rounds);
+
+  if (pair_queries > 0 && pair_names > 0) {
+    const Texts queries(DistinctNames(pair_queries, 1000, 4));
+    const Texts columns(DistinctNames(pair_names, 1000, 5));
+    const double before = static_cast<double>(held_bytes.load());
+    peak_bytes = held_bytes.load();
+    const PairArrays found = PairsAbove(queries, columns, 80, threads);
+    const double peak = static_cast<double>(peak_bytes.load());
+    const double pair_count = static_cast<double>(found.score.size());
+    std::printf(
+        "pairs above 80 of %zu x %zu names: %.0f pairs; the call and the "
+        "three arrays took %.2f MB at their peak beyond the names (%.2f "
+        "MB); twice the pairs: %.2f MB, the matrix: %.1f MB\n",
+        queries.size(), columns.size(), pair_count, (peak - before) / 1e6,
+        before / 1e6, 2 * pair_count * sizeof(namescore_pair) / 1e6,
+        static_cast<double>(queries.size()) *
+            static_cast<double>(columns.size()) / 1e6);
+    std::vector<uint8_t> matrix(queries.size() * columns.size());
+    auto cdist = [&] {
+      if (namescore_cdist(
+              queries.bytes.data(), queries.lengths.data(), queries.size(),
+              columns.bytes.data(), columns.lengths.data(), columns.size(), 255,
+              80, threads, nullptr, nullptr, matrix.data()) != NAMESCORE_OK) {
+        Fail("cdist failed");
+      }
+    };
+    cdist();
+    if (!AreTheMatrix(found, matrix, columns.size())) {
+      Fail("the pairs are not those of the matrix");
+    }
+    if (!AreTheMatrix(PairsAbove(queries, columns, 80, 1), matrix,
+                      columns.size())) {
+      Fail("the pairs differ between thread counts");
+    }
+    std::printf("\n%-44s %9s %9s %8s\n", "", "plain ns", "bulk ns", "ratio");
+    char what[80];
+    std::snprintf(what, sizeof(what), "pairs above 80 vs cdist, %u threads",
+                  threads);
+    Compare(what, rounds, static_cast<double>(matrix.size()), cdist,
+            [&] { PairsAbove(queries, columns, 80, threads); });
+  }
+  if (duplicate_names > 0) {
+    const Texts list(DistinctNames(duplicate_names, 1000, 6));
+    const PairArrays within = Duplicates(list, 80, threads);
+    const PairArrays against = PairsAbove(list, list, 80, threads);
+    size_t above = 0;
+    for (size_t p = 0; p < against.score.size(); ++p) {
+      above += against.query[p] < against.name[p];
+    }
+    if (above != within.score.size() ||
+        Duplicates(list, 80, 1).score != within.score) {
+      Fail("the duplicates are not the pairs above the diagonal");
+    }
+    std::printf("duplicates above 80 in %zu names: %zu pairs\n", list.size(),
+                within.score.size());
+    char what[80];
+    std::snprintf(what, sizeof(what),
+                  "duplicates vs pairs of the list, %u threads", threads);
+    const double pairs =
+        static_cast<double>(list.size()) * static_cast<double>(list.size() - 1);
+    Compare(
+        what, rounds, pairs / 2, [&] { PairsAbove(list, list, 80, threads); },
+        [&] { Duplicates(list, 80, threads); });
+    std::snprintf(what, sizeof(what), "duplicates: %u threads vs 1", threads);
+    Compare(
+        what, rounds, pairs / 2, [&] { Duplicates(list, 80, 1); },
+        [&] { Duplicates(list, 80, threads); });
+  }
+  if (rows > 0) {
+    const std::string reference = ReferenceName(Script::kLatin);
+    const Texts names(DistinctNames(rows, 1000, 7));
+    const std::vector<const char*> references(rows, reference.data());
+    const std::vector<size_t> reference_lengths(rows, reference.size());
+    namescore_scorer* scorer =
+        namescore_scorer_new(reference.data(), reference.size(), 255);
+    if (scorer == nullptr) Fail("no scorer");
+    std::vector<int32_t> scores(rows);
+    std::vector<uint8_t> row_scores(rows);
+    auto score_many = [&] {
+      namescore_scorer_score_many(scorer, names.bytes.data(),
+                                  names.lengths.data(), rows, scores.data());
+    };
+    auto cpdist = [&] {
+      if (namescore_cpdist(references.data(), reference_lengths.data(),
+                           names.bytes.data(), names.lengths.data(), rows, 255,
+                           0, 1, nullptr, nullptr,
+                           row_scores.data()) != NAMESCORE_OK) {
+        Fail("cpdist failed");
+      }
+    };
+    score_many();
+    cpdist();
+    for (size_t i = 0; i < rows; ++i) {
+      if (row_scores[i] != scores[i]) Fail("cpdist differs from score_many");
+    }
+    Compare("rows: cpdist vs score_many, one thread", rounds,
+            static_cast<double>(rows), score_many, cpdist);
+    namescore_scorer_free(scorer);
+  }
 
   const std::string reference = ReferenceName(Script::kLatin);
   auto list_of = [varied](size_t count, uint64_t seed) {

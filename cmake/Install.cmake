@@ -42,11 +42,14 @@ set(NAMESCORE_C_CALLS
   namescore_score namescore_score_cutoff namescore_scorer_new
   namescore_scorer_score namescore_scorer_score_cutoff
   namescore_scorer_score_many namescore_scorer_score_many_cutoff
-  namescore_scorer_extract namescore_cdist namescore_scorer_free
-  namescore_names_new namescore_names_count namescore_names_get
-  namescore_names_free namescore_scorer_score_many_names
-  namescore_scorer_extract_names namescore_cdist_names
-  namescore_version)
+  namescore_scorer_extract namescore_cdist namescore_names_new
+  namescore_names_count namescore_names_get namescore_names_free
+  namescore_scorer_score_many_names namescore_scorer_extract_names
+  namescore_cdist_names namescore_pairs_above namescore_duplicates
+  namescore_pairs_left namescore_pairs_take namescore_pairs_free
+  namescore_groups namescore_cpdist namescore_best_new namescore_best_add
+  namescore_best_count namescore_best_matches namescore_best_free
+  namescore_scorer_free namescore_version)
 
 if(WIN32)
   # Writes the text file `source` (of the source tree) to `destination` as

@@ -8,9 +8,11 @@
 #include <pybind11/pybind11.h>
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "exit_gate.h"
@@ -52,10 +54,23 @@ inline long long IntegerArgument(py::handle value, const char* what,
   return number;
 }
 
-// score_cutoff: from 0 to 100.
+// score_cutoff: None (no cutoff, 0), or an integer or a float from 0 to
+// 100, a float rounded up to the next whole score, so that every score
+// kept is at least the cutoff given.
 inline int32_t ScoreCutoff(py::handle value) {
+  if (value.is_none()) return 0;
+  if (PyFloat_Check(value.ptr())) {
+    const double cutoff = PyFloat_AS_DOUBLE(value.ptr());
+    if (!(cutoff >= 0 && cutoff <= 100)) {
+      PyErr_Format(PyExc_ValueError,
+                   "score_cutoff must be None or from 0 to 100, not %R",
+                   value.ptr());
+      throw py::error_already_set();
+    }
+    return static_cast<int32_t>(std::ceil(cutoff));
+  }
   return static_cast<int32_t>(
-      IntegerArgument(value, "score_cutoff", 0, 100, "from 0 to 100"));
+      IntegerArgument(value, "score_cutoff", 0, 100, "None or from 0 to 100"));
 }
 
 // workers: -1 for every core the process may use (0 for the C calls), or a
@@ -71,6 +86,25 @@ inline unsigned Workers(py::handle value) {
     throw py::error_already_set();
   }
   return workers < 0 ? 0u : static_cast<unsigned>(workers);
+}
+
+// encoding_errors: "strict", "replace" or "ignore", as str.encode takes
+// them; TypeError for another type, ValueError for another str.
+inline std::string EncodingErrors(py::handle value) {
+  if (!PyUnicode_Check(value.ptr())) {
+    PyErr_Format(PyExc_TypeError, "encoding_errors must be a str, not %.200s",
+                 Py_TYPE(value.ptr())->tp_name);
+    throw py::error_already_set();
+  }
+  const std::string errors = py::cast<std::string>(value);
+  if (errors != "strict" && errors != "replace" && errors != "ignore") {
+    PyErr_Format(PyExc_ValueError,
+                 "encoding_errors must be 'strict', 'replace' or 'ignore', "
+                 "not %R",
+                 value.ptr());
+    throw py::error_already_set();
+  }
+  return errors;
 }
 
 // limit: None for every name, or a count of at least 0, of any size: a

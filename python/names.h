@@ -2,7 +2,8 @@
 #define NAMESCORE_PYTHON_NAMES_H_
 
 // An iterable of names as the arrays of texts and lengths that the C calls
-// take, a block at a time. Every name is checked before the first block is
+// take, a block at a time; None and float NaN as empty texts, which no
+// call matches. Every name is checked before the first block is
 // given, so that a bad name raises before any work (bytes and ASCII str,
 // read in place, without taking a reference); each block is then
 // converted with the GIL held, every buffer it points into held by this
@@ -15,6 +16,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -81,6 +83,10 @@ class NameBlocks {
       }
       PyObject* item = At(sequence_.ptr(), index);
       if (item == nullptr) break;
+      if (IsMissing(item)) {
+        ++missing_;
+        continue;
+      }
       size_t length = 0;
       if (encoder_.PlainBytes(item, &length) != nullptr) continue;
       py::object owned = py::reinterpret_borrow<py::object>(item);
@@ -91,6 +97,15 @@ class NameBlocks {
 
   // How many names there were when they were checked.
   size_t size() const { return static_cast<size_t>(Size(sequence_.ptr())); }
+
+  // Whether a name is one that no call matches: None or a float NaN. It is
+  // given as an empty text, which scores 0 against any other.
+  static bool IsMissing(PyObject* item) {
+    return item == Py_None ||
+           (PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item)));
+  }
+  // How many of the names checked were missing.
+  size_t missing() const { return missing_; }
 
   // Converts the next block of at most `most` names (at least 1); false
   // when there are none left. The names are read by index, the size of the
@@ -112,6 +127,14 @@ class NameBlocks {
       PyObject* item = At(sequence_.ptr(), next_index_);
       if (item == nullptr) break;
       ++next_index_;
+      if (IsMissing(item)) {  // an empty text, which scores 0 with any
+        if (keep_items_) {
+          items_.push_back(py::reinterpret_borrow<py::object>(item));
+        }
+        texts_.push_back(nullptr);
+        lengths_.push_back(0);
+        continue;
+      }
       size_t length = 0;
       if (const char* bytes = encoder_.PlainBytes(item, &length)) {
         // Read in place, no Python code run: scored where they are, the
@@ -183,6 +206,7 @@ class NameBlocks {
   bool keep_items_;
   py::object sequence_;
   Py_ssize_t next_index_ = 0;
+  size_t missing_ = 0;
   size_t first_ = 0;
   Arena arena_{4096 * 32};
   std::vector<const char*> texts_;

@@ -11,20 +11,22 @@
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "bulk_call.h"
 #include "held_instance.h"
+#include "module_arguments.h"
 #include "names.h"
 #include "namescore/namescore.h"
+#include "pair_calls.h"
 #include "prepared_names.h"
 #include "text_encoder.h"
 
@@ -33,53 +35,29 @@ namespace py = pybind11;
 namespace {
 
 using namescore::python::Arena;
+using namescore::python::ArrayView;
 using namescore::python::Encoder;
+using namescore::python::EncoderFor;
+using namescore::python::EncodingErrors;
+using namescore::python::kDefaultEncoding;
+using namescore::python::kDefaultScanLimit;
 using namescore::python::Limit;
 using namescore::python::NameBlocks;
+using namescore::python::Numpy;
 using namescore::python::PollSignals;
 using namescore::python::PreparedItem;
 using namescore::python::PreparedList;
+using namescore::python::PreparedMissing;
 using namescore::python::RunWithoutGil;
+using namescore::python::ScanLimit;
 using namescore::python::ScoreCutoff;
 using namescore::python::StopForSignal;
 using namescore::python::TextBytes;
 using namescore::python::Workers;
 
-constexpr int32_t kDefaultScanLimit = 255;
-constexpr const char* kDefaultEncoding = "cp1251";
-
-// The scan limit as a signed 32-bit integer: any object with __index__;
-// TypeError for others, OverflowError beyond the 32-bit range.
-int32_t ScanLimit(py::handle value) {
-  py::object index =
-      py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-  if (!index) throw py::error_already_set();
-  int overflow = 0;
-  const long long limit = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if (limit == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (overflow != 0 || limit < INT32_MIN || limit > INT32_MAX) {
-    PyErr_Format(PyExc_OverflowError,
-                 "scan_limit must be from %d to %d, not %S", INT32_MIN,
-                 INT32_MAX, index.ptr());
-    throw py::error_already_set();
-  }
-  return static_cast<int32_t>(limit);
-}
-
-// The Encoder of the last encoding that score() was called with, so that a
-// loop of calls looks its codec up once. Shared, since a codec's Python code
-// may let another thread replace it while one uses it; never freed at exit,
-// where it would outlive the interpreter.
-std::shared_ptr<const Encoder> EncoderFor(const std::string& encoding) {
-  static auto* last = new std::shared_ptr<const Encoder>();
-  if (!*last || (*last)->encoding() != encoding) {
-    auto next = std::make_shared<const Encoder>(encoding);
-    next->Check();
-    *last = next;
-    return next;
-  }
-  return *last;
-}
+struct BestFree {
+  void operator()(namescore_best* best) const { namescore_best_free(best); }
+};
 
 struct ScorerFree {
   void operator()(namescore_scorer* scorer) const {
@@ -101,8 +79,10 @@ py::list ScoreList(const std::vector<int32_t>& scores) {
 
 class Scorer {
  public:
-  Scorer(py::object reference, py::object scan_limit, std::string encoding)
-      : encoder_(std::move(encoding)), scan_limit_(ScanLimit(scan_limit)) {
+  Scorer(py::object reference, py::object scan_limit, std::string encoding,
+         py::handle encoding_errors)
+      : encoder_(std::move(encoding), EncodingErrors(encoding_errors)),
+        scan_limit_(ScanLimit(scan_limit)) {
     encoder_.Check();
     Arena arena;
     const TextBytes text = encoder_.Bytes(reference.ptr(), &arena, "reference");
@@ -154,81 +134,83 @@ class Scorer {
     return ScoreList(scores);
   }
 
-  // The best `limit` names as (name as given, score, index), best first.
-  // For a limit of at most a chunk, a block (or chunk) at a time as
-  // score_many, each block's best merged into those so far; once `limit`
-  // are held, a later name must beat the worst of them. A larger limit
-  // converts every name first, which spares merging so many.
+  // The best `limit` names as (name as given, score, index), best first,
+  // None and NaN left out. The library keeps the best of the blocks so far
+  // (on one thread, for a limit of at most a block, a block at a time as
+  // score_many), so that once `limit` are held a later name must beat the
+  // worst of them; the objects of the names held are kept with them.
   py::list Extract(py::handle names, py::handle limit, py::handle score_cutoff,
                    py::handle workers) const {
-    struct Match {
-      int32_t score;
-      size_t index;
-      py::object name;
-    };
     const size_t most = Limit(limit);
     const int32_t cutoff = ScoreCutoff(score_cutoff);
     const unsigned threads = Workers(workers);
     if (const namescore_names* list = PreparedList(names)) {
+      // Missing names, as in a plain list, are left out.
+      const size_t missing = PreparedMissing(names);
+      const size_t kept =
+          cutoff > 0 || most > SIZE_MAX - missing ? most : most + missing;
       std::vector<namescore_match> found_in_list(
-          std::min(most, namescore_names_count(list)));
+          std::min(kept, namescore_names_count(list)));
       size_t found = 0;
       RunWithoutGil([&] {
-        return namescore_scorer_extract_names(scorer_.get(), list, cutoff, most,
+        return namescore_scorer_extract_names(scorer_.get(), list, cutoff, kept,
                                               threads, StopForSignal, nullptr,
                                               found_in_list.data(), &found);
       });
-      py::list result(found);
-      for (size_t i = 0; i < found; ++i) {
+      py::list result;
+      for (size_t i = 0; i < found && result.size() < most; ++i) {
         if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
         const namescore_match& match = found_in_list[i];
-        PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
-                        py::make_tuple(PreparedItem(names, match.index),
-                                       match.score, match.index)
-                            .release()
-                            .ptr());
+        py::object item = PreparedItem(names, match.index);
+        if (item.is_none()) continue;
+        result.append(py::make_tuple(item, match.score, match.index));
       }
       return result;
     }
     NameBlocks blocks(encoder_, names, "names", true);
-    const size_t block = most <= NameBlocks::ScoredAtATime(threads)
+    // A missing name scores 0, so at a cutoff of 0 it may take a place: as
+    // many more are kept as there are missing names, and then left out.
+    const size_t kept = cutoff > 0 || most > SIZE_MAX - blocks.missing()
+                            ? most
+                            : most + blocks.missing();
+    const std::unique_ptr<namescore_best, BestFree> best(
+        namescore_best_new(kept));
+    if (!best) throw std::bad_alloc();
+    const size_t block = kept <= NameBlocks::ScoredAtATime(threads)
                              ? NameBlocks::ScoredAtATime(threads)
-                         : most <= NameBlocks::kChunk ? NameBlocks::kChunk
+                         : kept <= NameBlocks::kChunk ? NameBlocks::kChunk
                                                       : SIZE_MAX;
-    std::vector<Match> best;
-    std::vector<namescore_match> found_in_block;
-    while (most > 0 && blocks.Next(block)) {
-      const int32_t least =
-          best.size() < most ? cutoff : std::max(cutoff, best.back().score + 1);
-      if (least > 100) break;
-      found_in_block.resize(std::min(most, blocks.count()));
-      size_t found = 0;
+    std::vector<namescore_match> held;
+    std::vector<py::object> held_items;  // the objects of `held`, in turn
+    while (kept > 0 && blocks.Next(block)) {
       RunWithoutGil([&] {
-        return namescore_scorer_extract(scorer_.get(), blocks.texts(),
-                                        blocks.lengths(), blocks.count(), least,
-                                        most, threads, StopForSignal, nullptr,
-                                        found_in_block.data(), &found);
+        return namescore_best_add(best.get(), scorer_.get(), blocks.texts(),
+                                  blocks.lengths(), blocks.count(), cutoff,
+                                  threads, StopForSignal, nullptr);
       });
-      const size_t held = best.size();
-      for (size_t i = 0; i < found; ++i) {
-        const namescore_match& match = found_in_block[i];
-        best.push_back({match.score, blocks.first() + match.index,
-                        blocks.item(match.index)});
+      std::vector<namescore_match> now(namescore_best_count(best.get()));
+      namescore_best_matches(best.get(), now.data());
+      // Those held before this block, by index (at most a block of them).
+      std::unordered_map<size_t, py::object> before;
+      for (size_t i = 0; i < held.size(); ++i) {
+        before.emplace(held[i].index, std::move(held_items[i]));
       }
-      // Stable: the earlier blocks' names come first among equal scores.
-      std::inplace_merge(
-          best.begin(), best.begin() + static_cast<std::ptrdiff_t>(held),
-          best.end(),
-          [](const Match& a, const Match& b) { return a.score > b.score; });
-      if (best.size() > most) best.resize(most);
+      std::vector<py::object> now_items;
+      now_items.reserve(now.size());
+      for (const namescore_match& match : now) {
+        now_items.push_back(match.index >= blocks.first()
+                                ? blocks.item(match.index - blocks.first())
+                                : std::move(before[match.index]));
+      }
+      held.swap(now);
+      held_items.swap(now_items);
     }
-    py::list result(best.size());
-    for (size_t i = 0; i < best.size(); ++i) {
+    py::list result;
+    for (size_t i = 0; i < held.size() && result.size() < most; ++i) {
       if (i != 0 && i % NameBlocks::kPollEvery == 0) PollSignals();
-      PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i),
-                      py::make_tuple(best[i].name, best[i].score, best[i].index)
-                          .release()
-                          .ptr());
+      if (NameBlocks::IsMissing(held_items[i].ptr())) continue;
+      result.append(
+          py::make_tuple(held_items[i], held[i].score, held[i].index));
     }
     return result;
   }
@@ -243,6 +225,7 @@ class Scorer {
   const py::bytes& reference() const { return reference_; }
   int32_t scan_limit() const { return scan_limit_; }
   const std::string& encoding() const { return encoder_.encoding(); }
+  const std::string& encoding_errors() const { return encoder_.errors(); }
 
  private:
   Encoder encoder_;
@@ -252,10 +235,12 @@ class Scorer {
 };
 
 int32_t Score(py::object a, py::object b, py::object scan_limit,
-              const std::string& encoding, py::handle score_cutoff) {
+              const std::string& encoding, py::handle score_cutoff,
+              py::handle encoding_errors) {
   const int32_t limit = ScanLimit(scan_limit);
   const int32_t cutoff = ScoreCutoff(score_cutoff);
-  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const std::string errors = EncodingErrors(encoding_errors);
+  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding, errors);
   Arena arena;
   const TextBytes first = encoder->Bytes(a.ptr(), &arena, "a");
   const TextBytes second = encoder->Bytes(b.ptr(), &arena, "b");
@@ -263,102 +248,6 @@ int32_t Score(py::object a, py::object b, py::object scan_limit,
   const std::string_view b_bytes = second.In(arena);
   return namescore_score_cutoff(a_bytes.data(), a_bytes.size(), b_bytes.data(),
                                 b_bytes.size(), limit, cutoff);
-}
-
-// Removes package `package` and each of its submodules from sys.modules
-// (`modules`).
-void ForgetPackage(const py::dict& modules, std::string_view package) {
-  for (const py::handle name : py::list(modules)) {
-    Py_ssize_t size = 0;
-    const char* text = PyUnicode_Check(name.ptr())
-                           ? PyUnicode_AsUTF8AndSize(name.ptr(), &size)
-                           : nullptr;
-    if (text == nullptr) {
-      PyErr_Clear();
-      continue;
-    }
-    const std::string_view module(text, static_cast<size_t>(size));
-    if (module.substr(0, package.size()) == package &&
-        (module.size() == package.size() || module[package.size()] == '.') &&
-        PyDict_DelItem(modules.ptr(), name.ptr()) < 0) {
-      PyErr_Clear();
-    }
-  }
-}
-
-// While it lives, on the main thread (the only one on which Python runs
-// signal handlers), SIGINT's Python handler is held back: a Ctrl-C only
-// marks it. Release() puts the handler back and, when a Ctrl-C came, runs
-// it, raising what it raises (KeyboardInterrupt).
-class HeldInterrupt {
- public:
-  HeldInterrupt() {
-    try {
-      py::module_ signal = py::module_::import("signal");
-      py::object handler = signal.attr("getsignal")(SIGINT);
-      if (!PyCallable_Check(handler.ptr())) return;  // SIG_IGN, SIG_DFL
-      const std::shared_ptr<bool> arrived = arrived_;
-      signal.attr("signal")(
-          SIGINT, py::cpp_function([arrived](py::args) { *arrived = true; }));
-      signal_ = std::move(signal);
-      handler_ = std::move(handler);
-    } catch (py::error_already_set&) {
-      // Not the main thread (ValueError): no handler runs here anyway.
-    }
-  }
-  HeldInterrupt(const HeldInterrupt&) = delete;
-  HeldInterrupt& operator=(const HeldInterrupt&) = delete;
-  ~HeldInterrupt() { PutBack(); }
-
-  void Release() {
-    if (PutBack() && *arrived_) {
-      PyErr_SetInterrupt();
-      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-    }
-  }
-
- private:
-  // Whether a handler was held back (and is now put back).
-  bool PutBack() noexcept {
-    if (!handler_) return false;
-    try {
-      signal_.attr("signal")(SIGINT, handler_);
-    } catch (py::error_already_set&) {
-      // Left as it is: nothing better can be done here.
-    }
-    handler_ = py::object();
-    return true;
-  }
-
-  std::shared_ptr<bool> arrived_ = std::make_shared<bool>(false);
-  py::object signal_;
-  py::object handler_;
-};
-
-// numpy, which only cdist needs; ImportError saying so when it is missing.
-// Its first import holds back Ctrl-C until it is done; should it fail all
-// the same (an exception of another signal's handler, which numpy may turn
-// into an ImportError), it leaves no part of numpy in sys.modules, so that
-// the next call imports it anew instead of finding it half made.
-py::module_ Numpy() {
-  const auto modules =
-      py::reinterpret_borrow<py::dict>(PyImport_GetModuleDict());
-  if (modules.contains("numpy")) return py::module_::import("numpy");
-  HeldInterrupt held;
-  py::module_ numpy;
-  try {
-    numpy = py::module_::import("numpy");
-  } catch (py::error_already_set& error) {
-    ForgetPackage(modules, "numpy");
-    if (error.matches(PyExc_ImportError)) {
-      py::raise_from(error, PyExc_ImportError,
-                     "namescore.cdist needs numpy, which cannot be imported");
-      throw py::error_already_set();
-    }
-    throw;
-  }
-  held.Release();
-  return numpy;
 }
 
 // `rows` by `columns` scores written by `fill` into a new numpy array of
@@ -426,13 +315,14 @@ py::object PreparedCdist(const Encoder& encoder, const py::module_& numpy,
 // uint8 of shape (references, names).
 py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
                  py::handle score_cutoff, py::handle workers,
-                 const std::string& encoding) {
+                 const std::string& encoding, py::handle encoding_errors) {
   // First: an interrupt is taken only once numpy is there (or undone).
-  const py::module_ numpy = Numpy();
+  const py::module_ numpy = Numpy("cdist");
   const int32_t limit = ScanLimit(scan_limit);
   const int32_t cutoff = ScoreCutoff(score_cutoff);
   const unsigned threads = Workers(workers);
-  const std::shared_ptr<const Encoder> encoder = EncoderFor(encoding);
+  const std::shared_ptr<const Encoder> encoder =
+      EncoderFor(encoding, EncodingErrors(encoding_errors));
   const namescore_names* prepared_rows = PreparedList(references);
   const namescore_names* prepared_columns = PreparedList(names);
   if (prepared_rows != nullptr || prepared_columns != nullptr) {
@@ -513,8 +403,15 @@ py::tuple State(ScorerSelf self) {
                                    scorer.encoding());
   py::object attributes =
       py::getattr(py::handle(self.object), "__dict__", py::none());
-  if (PyDict_Check(attributes.ptr()) &&
-      PyDict_GET_SIZE(attributes.ptr()) != 0) {
+  const bool has_attributes =
+      PyDict_Check(attributes.ptr()) && PyDict_GET_SIZE(attributes.ptr()) != 0;
+  // The error handling only when it is not the default, so that a state
+  // of strict encoding is as it was before there was a choice.
+  if (scorer.encoding_errors() != "strict") {
+    state = py::make_tuple(state[0], state[1], state[2],
+                           has_attributes ? attributes : py::dict(),
+                           scorer.encoding_errors());
+  } else if (has_attributes) {
     state = py::make_tuple(state[0], state[1], state[2], attributes);
   }
   return state;
@@ -546,9 +443,9 @@ void Restore(ScorerSelf self, py::handle state) {
     throw py::error_already_set();
   }
   const Py_ssize_t size = PyTuple_GET_SIZE(state.ptr());
-  if (size != 3 && size != 4) {
+  if (size < 3 || size > 5) {
     PyErr_Format(PyExc_ValueError,
-                 "Scorer state must be a tuple of 3 or 4 items, not %zd", size);
+                 "Scorer state must be a tuple of 3 to 5 items, not %zd", size);
     throw py::error_already_set();
   }
   PyObject* reference = PyTuple_GET_ITEM(state.ptr(), 0);
@@ -569,7 +466,15 @@ void Restore(ScorerSelf self, py::handle state) {
   if (!PyUnicode_CheckExact(encoding)) {
     BadState(PyExc_TypeError, "the encoding (item 2) must be a str");
   }
-  PyObject* attributes = size == 4 ? PyTuple_GET_ITEM(state.ptr(), 3) : nullptr;
+  PyObject* attributes = size >= 4 ? PyTuple_GET_ITEM(state.ptr(), 3) : nullptr;
+  PyObject* errors = size == 5 ? PyTuple_GET_ITEM(state.ptr(), 4) : nullptr;
+  if (errors != nullptr && !PyUnicode_CheckExact(errors)) {
+    BadState(PyExc_TypeError, "the encoding errors (item 4) must be a str");
+  }
+  if (attributes != nullptr && size == 5 && PyDict_CheckExact(attributes) &&
+      PyDict_GET_SIZE(attributes) == 0) {
+    attributes = nullptr;  // no attributes, only the error handling
+  }
   if (attributes != nullptr) {
     if (!PyDict_Check(attributes)) {
       BadState(PyExc_TypeError, "the attributes (item 3) must be a dict");
@@ -580,8 +485,11 @@ void Restore(ScorerSelf self, py::handle state) {
     }
   }
   try {
-    scorer_type.attr("__init__")(py::handle(self.object), py::handle(reference),
-                                 py::handle(scan_limit), py::handle(encoding));
+    scorer_type.attr("__init__")(
+        py::handle(self.object), py::handle(reference), py::handle(scan_limit),
+        py::handle(encoding),
+        py::arg("encoding_errors") =
+            errors != nullptr ? py::str(errors) : py::str("strict"));
   } catch (py::error_already_set& error) {
     if (!error.matches(PyExc_LookupError)) throw;
     // An encoding that no codec has: the state is wrong, not the call.
@@ -701,13 +609,15 @@ PYBIND11_MODULE(_namescore, module) {
   module.def("score", &Score, py::arg("a"), py::arg("b"),
              py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("encoding") = kDefaultEncoding, py::kw_only(),
-             py::arg("score_cutoff") = 0,
+             py::arg("score_cutoff") = 0, py::arg("encoding_errors") = "strict",
              "The score of `a` (the reference) and `b`; 0 when it is below "
-             "score_cutoff (0 to 100).");
+             "score_cutoff (None, or 0 to 100). encoding_errors is 'strict', "
+             "'replace' or 'ignore', as for str.encode.");
   module.def("cdist", &Cdist, py::arg("references"), py::arg("names"),
              py::kw_only(), py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("score_cutoff") = 0, py::arg("workers") = 1,
              py::arg("encoding") = kDefaultEncoding,
+             py::arg("encoding_errors") = "strict",
              "The score of every reference against every name, as a numpy "
              "array of uint8 of shape (len(references), len(names)): row r, "
              "column n is score(references[r], names[n], scan_limit, "
@@ -726,9 +636,10 @@ PYBIND11_MODULE(_namescore, module) {
                             "A reference prepared once for scoring many "
                             "names.");
   scorer
-      .def(py::init<py::object, py::object, std::string>(),
+      .def(py::init<py::object, py::object, std::string, py::handle>(),
            py::arg("reference"), py::arg("scan_limit") = kDefaultScanLimit,
-           py::arg("encoding") = kDefaultEncoding)
+           py::arg("encoding") = kDefaultEncoding, py::kw_only(),
+           py::arg("encoding_errors") = "strict")
       .def(
           "score",
           [](ScorerSelf self, py::object name, py::handle score_cutoff) {
@@ -777,6 +688,9 @@ PYBIND11_MODULE(_namescore, module) {
           "scan_limit", [](ScorerSelf self) { return Held(self).scan_limit(); })
       .def_property_readonly(
           "encoding", [](ScorerSelf self) { return Held(self).encoding(); })
+      .def_property_readonly(
+          "encoding_errors",
+          [](ScorerSelf self) { return Held(self).encoding_errors(); })
       .def("__repr__",
            [](ScorerSelf self) {
              if (!Initialised(self)) {
@@ -808,4 +722,5 @@ PYBIND11_MODULE(_namescore, module) {
   module.attr("cdist").attr("__module__") = "namescore";
   GuardBaseNew(scorer);
   namescore::python::AddPreparedNames(module);
+  namescore::python::AddPairCalls(module);
 }

@@ -2,12 +2,14 @@
 // encoded with `encoding`, checked before any work), or of a numpy array of
 // bytes read straight from its buffer, copied into a C list prepared on
 // `workers` threads without the GIL. It never changes; it gives back its
-// names by index (str when every name given was str, else bytes) and
-// pickles as its names' bytes and lengths in two bytes objects.
+// names by index (str when every name given was str, else bytes; None for
+// one given as None or NaN, which no call matches) and pickles as its
+// names' bytes and lengths in two bytes objects.
 #include "prepared_names.h"
 
 #include <Python.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -81,8 +83,9 @@ bool BytesArray(py::handle names, std::vector<const char*>* texts,
 
 class Names {
  public:
-  Names(py::handle names, std::string encoding, py::handle workers)
-      : encoder_(std::move(encoding)) {
+  Names(py::handle names, std::string encoding, py::handle encoding_errors,
+        py::handle workers)
+      : encoder_(std::move(encoding), EncodingErrors(encoding_errors)) {
     const unsigned threads = Workers(workers);
     encoder_.Check();
     Py_buffer view;
@@ -109,22 +112,31 @@ class Names {
       if (!sequence) throw py::error_already_set();
     }
     NameBlocks blocks(encoder_, sequence, "names", false);
-    text_ = blocks.size() > 0;
-    for (size_t i = 0; i < blocks.size() && text_; ++i) {
+    // The missing names (None, NaN) are held as empty texts and their
+    // indices; the others decide the kind of the names given back.
+    bool all_text = true;
+    for (size_t i = 0; i < blocks.size(); ++i) {
       PyObject* item =
           PyList_Check(sequence.ptr())
               ? PyList_GET_ITEM(sequence.ptr(), static_cast<Py_ssize_t>(i))
               : PyTuple_GET_ITEM(sequence.ptr(), static_cast<Py_ssize_t>(i));
-      text_ = PyUnicode_Check(item);
+      if (NameBlocks::IsMissing(item)) {
+        missing_.push_back(i);
+      } else if (!PyUnicode_Check(item)) {
+        all_text = false;
+      }
     }
+    text_ = all_text && missing_.size() < blocks.size();
     blocks.Next(SIZE_MAX);
     list_ = MakeList(blocks.texts(), blocks.lengths(), blocks.count(), threads);
   }
 
   // From the state State() gives.
   Names(const char* bytes, const std::vector<size_t>& lengths,
-        std::string encoding, bool text)
-      : encoder_(std::move(encoding)), text_(text) {
+        std::string encoding, bool text, std::vector<size_t> missing)
+      : encoder_(std::move(encoding)),
+        text_(text),
+        missing_(std::move(missing)) {
     std::vector<const char*> texts;
     texts.reserve(lengths.size());
     size_t at = 0;
@@ -139,7 +151,14 @@ class Names {
   const namescore_names* list() const { return list_.get(); }
   const std::string& encoding() const { return encoder_.encoding(); }
 
+  // Whether name `index` was given as None or NaN.
+  bool Missing(size_t index) const {
+    return std::binary_search(missing_.begin(), missing_.end(), index);
+  }
+  size_t missing() const { return missing_.size(); }
+
   py::object Item(size_t index) const {
+    if (Missing(index)) return py::none();
     size_t length = 0;
     const char* name = namescore_names_get(list_.get(), index, &length);
     if (!text_) return py::bytes(name, length);
@@ -163,7 +182,8 @@ class Names {
   }
 
   // (every name's bytes in one bytes object, their lengths as 64-bit
-  // little-endian integers in another, the encoding, whether names are str)
+  // little-endian integers in another, the encoding, whether names are str,
+  // the indices of the missing names as 64-bit little-endian integers)
   py::tuple State() const {
     const size_t count = size();
     size_t total = 0;
@@ -186,12 +206,26 @@ class Names {
       }
     }
     return py::make_tuple(py::bytes(bytes), py::bytes(lengths),
-                          encoder_.encoding(), text_);
+                          encoder_.encoding(), text_,
+                          py::bytes(Packed(missing_)));
   }
 
  private:
+  static std::string Packed(const std::vector<size_t>& values) {
+    std::string packed;
+    packed.reserve(values.size() * 8);
+    for (const size_t value : values) {
+      for (int b = 0; b < 8; ++b) {
+        packed.push_back(static_cast<char>(
+            (static_cast<uint64_t>(value) >> (8 * b)) & 0xFF));
+      }
+    }
+    return packed;
+  }
+
   Encoder encoder_;
   bool text_ = false;
+  std::vector<size_t> missing_;  // in increasing order
   List list_;
 };
 
@@ -203,9 +237,11 @@ class Names {
 // The Names that a state of Names.State() describes, as pickle restores
 // it; TypeError or ValueError for a state of another shape.
 Names FromState(py::handle bytes, py::handle lengths, py::handle encoding,
-                py::handle text) {
-  if (!PyBytes_CheckExact(bytes.ptr()) || !PyBytes_CheckExact(lengths.ptr())) {
-    BadState(PyExc_TypeError, "the names and their lengths must be bytes");
+                py::handle text, py::handle missing) {
+  if (!PyBytes_CheckExact(bytes.ptr()) || !PyBytes_CheckExact(lengths.ptr()) ||
+      !PyBytes_CheckExact(missing.ptr())) {
+    BadState(PyExc_TypeError,
+             "the names, their lengths and the missing names must be bytes");
   }
   if (!PyUnicode_CheckExact(encoding.ptr()) || !PyBool_Check(text.ptr())) {
     BadState(PyExc_TypeError, "the encoding must be a str, the kind a bool");
@@ -235,8 +271,28 @@ Names FromState(py::handle bytes, py::handle lengths, py::handle encoding,
   if (total != all.size()) {
     BadState(PyExc_ValueError, "the lengths do not add up to the names");
   }
+  const std::string_view packed_missing(
+      PyBytes_AS_STRING(missing.ptr()),
+      static_cast<size_t>(PyBytes_GET_SIZE(missing.ptr())));
+  if (packed_missing.size() % 8 != 0) {
+    BadState(PyExc_ValueError, "the missing names are not 8 bytes each");
+  }
+  std::vector<size_t> missing_indices(packed_missing.size() / 8);
+  for (size_t i = 0; i < missing_indices.size(); ++i) {
+    uint64_t value = 0;
+    for (int b = 7; b >= 0; --b) {
+      value =
+          value << 8 | static_cast<unsigned char>(packed_missing[i * 8 + b]);
+    }
+    if (value >= sizes.size() || (i > 0 && value <= missing_indices[i - 1]) ||
+        sizes[value] != 0) {
+      BadState(PyExc_ValueError,
+               "the missing names are not empty names in increasing order");
+    }
+    missing_indices[i] = static_cast<size_t>(value);
+  }
   return Names(all.data(), sizes, py::str(encoding).cast<std::string>(),
-               text.ptr() == Py_True);
+               text.ptr() == Py_True, std::move(missing_indices));
 }
 
 // The Names that `self` holds: TypeError for another object and for a
@@ -271,6 +327,8 @@ py::object PreparedItem(py::handle names, size_t index) {
   return Held(names).Item(index);
 }
 
+size_t PreparedMissing(py::handle names) { return Held(names).missing(); }
+
 void AddPreparedNames(py::module_& module) {
   py::class_<Names> names_class(
       module, "Names",
@@ -278,12 +336,12 @@ void AddPreparedNames(py::module_& module) {
       "place of a plain list, with the same results, and passes over most "
       "names without reading them.");
   names_class
-      .def(py::init(
-               [](py::handle items, std::string encoding, py::handle workers) {
-                 return Names(items, std::move(encoding), workers);
-               }),
+      .def(py::init([](py::handle items, std::string encoding,
+                       py::handle encoding_errors, py::handle workers) {
+             return Names(items, std::move(encoding), encoding_errors, workers);
+           }),
            py::arg("names"), py::kw_only(), py::arg("encoding") = "cp1251",
-           py::arg("workers") = 1,
+           py::arg("encoding_errors") = "strict", py::arg("workers") = 1,
            "Prepares an iterable of names (str encoded with `encoding`, or "
            "bytes-like objects; a numpy array of bytes is read in place) on "
            "`workers` threads (-1: every core) without the GIL.")
@@ -316,7 +374,8 @@ void AddPreparedNames(py::module_& module) {
       });
   names_class.attr("__module__") = "namescore";
   module.def("_restore_names", &FromState, py::arg("names"), py::arg("lengths"),
-             py::arg("encoding"), py::arg("text"), "Restores a pickled Names.");
+             py::arg("encoding"), py::arg("text"),
+             py::arg("missing") = py::bytes(), "Restores a pickled Names.");
 }
 
 }  // namespace namescore::python

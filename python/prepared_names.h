@@ -21,8 +21,12 @@ void AddPreparedNames(py::module_& module);
 const namescore_names* PreparedList(py::handle names);
 
 // Name `index` of the namescore.Names `names` as it gives its names back:
-// str for a list made from str, bytes otherwise.
+// str for a list made from str, bytes otherwise, None for a missing name.
 py::object PreparedItem(py::handle names, size_t index);
+
+// How many names of the namescore.Names `names` were given as None or NaN:
+// empty names in the list, which PreparedItem gives back as None.
+size_t PreparedMissing(py::handle names);
 
 }  // namespace namescore::python
 

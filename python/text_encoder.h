@@ -147,13 +147,18 @@ inline bool IsOneText(PyObject* object) {
   }
 }
 
-// Turns str into bytes with the codec named by `encoding`, strictly, and
-// takes bytes-like objects as their bytes. Only used with the GIL held.
+// Turns str into bytes with the codec named by `encoding`, with the error
+// handling `errors` of str.encode ("strict", "replace" or "ignore": a
+// character the codec lacks raises, becomes the codec's replacement or is
+// left out), and takes bytes-like objects as their bytes. Only used with
+// the GIL held.
 class Encoder {
  public:
-  explicit Encoder(std::string encoding) : encoding_(std::move(encoding)) {}
+  explicit Encoder(std::string encoding, std::string errors = "strict")
+      : encoding_(std::move(encoding)), errors_(std::move(errors)) {}
 
   const std::string& encoding() const { return encoding_; }
+  const std::string& errors() const { return errors_; }
 
   // Raises LookupError for an unknown encoding, and the codec's error for
   // one that does not encode text to bytes.
@@ -209,9 +214,10 @@ class Encoder {
       return TextBytes::InArena(arena->size() - length, length);
     }
     py::object encoded = py::reinterpret_steal<py::object>(
-        charmap_
+        charmap_ && errors_ == "strict"
             ? PyUnicode_AsCharmapString(text, charmap_.ptr())
-            : PyUnicode_AsEncodedString(text, encoding_.c_str(), "strict"));
+            : PyUnicode_AsEncodedString(text, encoding_.c_str(),
+                                        errors_.c_str()));
     if (!encoded) RaiseNamingText(what, index);
     if (!PyBytes_Check(encoded.ptr())) {
       PyErr_Format(PyExc_TypeError, "the %s codec did not give bytes",
@@ -470,6 +476,7 @@ class Encoder {
   }
 
   std::string encoding_;
+  std::string errors_;
   mutable bool prepared_ = false;
   mutable bool ascii_unchanged_ = false;
   mutable py::object charmap_;

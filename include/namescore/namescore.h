@@ -16,23 +16,24 @@
  * readable bytes behind its pointer; `count` names and lengths are readable
  * and `count` scores writable in namescore_scorer_score_many and
  * namescore_scorer_score_many_cutoff; the sizes of the other bulk calls are
- * given with them; a scorer is one that namescore_scorer_new made and that
- * is not yet freed (namescore_scorer_free alone also takes NULL), and a
- * list likewise one of namescore_names_new (namescore_names_free alone
- * also takes NULL); no array
- * an output of a call is written to overlaps its inputs.
+ * given with them; a scorer, a list (namescore_names), a namescore_pairs or
+ * a namescore_best is one that the library made and that is not yet freed
+ * (the calls that free them alone also take NULL); no array an output of a
+ * call is written to overlaps its inputs.
  *
- * Failures: namescore_scorer_new returns NULL when memory is exhausted. The
- * bulk calls (since 1.1) return NAMESCORE_OK, or an error code when their
- * working memory or a thread could not be had or when the interrupt
- * callback asked them to stop. Nothing else can fail: every other call
- * returns a score from 0 to 100 for any texts, any scan limit (a scan limit
- * of 0 or less scores 0) and any cutoff. No function reads the locale or the
- * environment, prints anything or throws.
+ * Failures: namescore_scorer_new and namescore_best_new return NULL when
+ * memory is exhausted. The bulk calls (since 1.1) return NAMESCORE_OK, or
+ * an error code when their working memory or a thread could not be had or
+ * when the interrupt callback asked them to stop; namescore_groups, when an
+ * index is out of range. Nothing else can fail: every other call that
+ * scores returns a score from 0 to 100 for any texts, any scan limit (a
+ * scan limit of 0 or less scores 0) and any cutoff. No function reads the
+ * locale or the environment, prints anything or throws.
  *
  * Threads: every function may be called from any number of threads at once;
  * a scorer may be used by several threads at once, and must not be used
- * while or after it is freed. A bulk call runs on the calling thread and,
+ * while or after it is freed; a namescore_pairs or a namescore_best is used
+ * by one thread at a time. A bulk call runs on the calling thread and,
  * when asked for more than one thread, on threads of its own that have all
  * ended when it returns. The interrupt callback must return; on Linux it may
  * instead end the calling thread with pthread_exit: the call then stops and
@@ -48,10 +49,10 @@
  * version 1), and a score never changes within a major version. Symbols are
  * versioned: the calls of 1.0 under NAMESCORE_1, each later minor version's
  * new calls under a node of their own (NAMESCORE_1.1, NAMESCORE_1.2); a
- * minor version only
- * adds functions. <namescore/version.h>, included here, gives the header's
- * version as macros (NAMESCORE_VERSION_MAJOR, _MINOR, _PATCH, _STRING and
- * NAMESCORE_VERSION_NUMBER, major * 10000 + minor * 100 + patch).
+ * minor version only adds functions. <namescore/version.h>, included here,
+ * gives the header's version as macros (NAMESCORE_VERSION_MAJOR, _MINOR,
+ * _PATCH, _STRING and NAMESCORE_VERSION_NUMBER, major * 10000 + minor * 100 +
+ * patch).
  *
  * Windows: the functions are those of namescore.dll (declared
  * __declspec(dllimport)); define NAMESCORE_STATIC before including this
@@ -241,6 +242,126 @@ NAMESCORE_API int NAMESCORE_CALL namescore_cdist_names(
     const namescore_names* references, const namescore_names* names,
     int32_t scan_limit, int32_t score_cutoff, unsigned threads,
     namescore_interrupt interrupt, void* context, uint8_t* scores);
+
+/* Since 1.2: pairs above a cutoff, duplicates, groups, row-wise scores and
+ * the best matches of a list given a block at a time. */
+
+/* Since 1.2. An index is not below the count of names it indexes. */
+#define NAMESCORE_ERROR_INDEX 4
+
+/* Since 1.2. One pair of namescore_pairs_above or namescore_duplicates: the
+ * index of the query (the reference) and of the name, and their score. */
+typedef struct namescore_pair {
+  size_t query;
+  size_t name;
+  int32_t score;
+} namescore_pair;
+
+/* Since 1.2. The pairs that a call found, held by the library until the
+ * caller has taken them; opaque. */
+typedef struct namescore_pairs namescore_pairs;
+
+/* Since 1.2. Every pair (q, n) of a query and a name whose score
+ * namescore_score_cutoff(queries[q], query_lens[q], names[n], name_lens[n],
+ * scan_limit, score_cutoff) reaches the cutoff (a cutoff below 1 counts as
+ * 1: no pair of score 0; above 100: none), in the order of q, then n, into
+ * a new *pairs that the caller takes them from (namescore_pairs_take) and
+ * frees (namescore_pairs_free). No matrix is made: the memory grows with
+ * the pairs found, about 24 bytes each. Threads and interrupt as for
+ * namescore_scorer_score_many_cutoff; the same pairs for every thread
+ * count. On an error *pairs is NULL. */
+NAMESCORE_API int NAMESCORE_CALL namescore_pairs_above(
+    const char* const* queries, const size_t* query_lens, size_t query_count,
+    const char* const* names, const size_t* name_lens, size_t name_count,
+    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, namescore_pairs** pairs);
+
+/* Since 1.2. The duplicates within one list: every pair (i, j) with i < j
+ * whose score with names[i] as the reference (query = i, name = j) reaches
+ * the cutoff, each unordered pair scored once, in the order of i, then j;
+ * otherwise as namescore_pairs_above. The reference is scanned when the two
+ * names are equally long, so that the score of such a pair can depend on
+ * which comes first: the earlier name is the reference, as a caller that
+ * scores the list against itself keeps the pairs above the diagonal. */
+NAMESCORE_API int NAMESCORE_CALL namescore_duplicates(
+    const char* const* names, const size_t* lens, size_t count,
+    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, namescore_pairs** pairs);
+
+/* Since 1.2. How many pairs are yet to be taken from `pairs`. */
+NAMESCORE_API size_t NAMESCORE_CALL
+namescore_pairs_left(const namescore_pairs* pairs);
+
+/* Since 1.2. Copies the next pairs in order, at most `room` of them, to
+ * out[0 ..], frees the memory they took, and returns how many (0 once
+ * every pair has been taken). Allocates nothing. */
+NAMESCORE_API size_t NAMESCORE_CALL namescore_pairs_take(namescore_pairs* pairs,
+                                                         namescore_pair* out,
+                                                         size_t room);
+
+/* Since 1.2. Frees the pairs and what is left of them; NULL is ignored. */
+NAMESCORE_API void NAMESCORE_CALL namescore_pairs_free(namescore_pairs* pairs);
+
+/* Since 1.2. The groups that pairs link (the connected components of a
+ * graph whose edges are the pairs (first[p], second[p]), in any order):
+ * labels[i] = the smallest index of the names in the group of name i, for
+ * every i below name_count; a name of no pair is a group of its own, with
+ * its own index. With the pairs of namescore_duplicates it tells which
+ * names are the same. NAMESCORE_OK, or NAMESCORE_ERROR_INDEX when an index
+ * is not below name_count, and then `labels` holds nothing to rely on.
+ * Allocates nothing. */
+NAMESCORE_API int NAMESCORE_CALL namescore_groups(size_t name_count,
+                                                  const size_t* first,
+                                                  const size_t* second,
+                                                  size_t pair_count,
+                                                  size_t* labels);
+
+/* Since 1.2. Row by row: scores[i] = namescore_score_cutoff(a[i],
+ * a_lens[i], b[i], b_lens[i], scan_limit, score_cutoff) for every i below
+ * `count`, one byte a score. Threads and interrupt as for
+ * namescore_scorer_score_many_cutoff; the same scores for every thread
+ * count. */
+NAMESCORE_API int NAMESCORE_CALL
+namescore_cpdist(const char* const* a, const size_t* a_lens,
+                 const char* const* b, const size_t* b_lens, size_t count,
+                 int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+                 namescore_interrupt interrupt, void* context, uint8_t* scores);
+
+/* Since 1.2. The best matches of a list given a block at a time: only the
+ * best `limit` of the names added so far are held, never every name or
+ * score; opaque. */
+typedef struct namescore_best namescore_best;
+
+/* Since 1.2. An empty namescore_best that keeps at most `limit` matches, or
+ * NULL when memory is exhausted. Free it with namescore_best_free. */
+NAMESCORE_API namescore_best* NAMESCORE_CALL namescore_best_new(size_t limit);
+
+/* Since 1.2. Scores the next `count` names of the list with `scorer` (the
+ * first has the index of the count of names added before) and keeps the
+ * best `limit` of every name added so far, as namescore_scorer_extract
+ * would for the whole list: score at least `score_cutoff`, best score
+ * first, equal scores in list order. Once `limit` matches are held, a name
+ * must beat the worst of them, which spares most of the scoring. Threads
+ * and interrupt as for namescore_scorer_score_many_cutoff; the same matches
+ * for every thread count and every split of the list into blocks. On an
+ * error nothing changes: the names count as not added. */
+NAMESCORE_API int NAMESCORE_CALL
+namescore_best_add(namescore_best* best, const namescore_scorer* scorer,
+                   const char* const* names, const size_t* lens, size_t count,
+                   int32_t score_cutoff, unsigned threads,
+                   namescore_interrupt interrupt, void* context);
+
+/* Since 1.2. How many matches `best` holds: at most its limit. */
+NAMESCORE_API size_t NAMESCORE_CALL
+namescore_best_count(const namescore_best* best);
+
+/* Since 1.2. The matches held, best first, to matches[0 ..
+ * namescore_best_count(best) - 1]. Allocates nothing. */
+NAMESCORE_API void NAMESCORE_CALL
+namescore_best_matches(const namescore_best* best, namescore_match* matches);
+
+/* Since 1.2. Frees `best`; NULL is ignored. */
+NAMESCORE_API void NAMESCORE_CALL namescore_best_free(namescore_best* best);
 
 /* Frees a scorer made by namescore_scorer_new; NULL is ignored. */
 NAMESCORE_API void NAMESCORE_CALL

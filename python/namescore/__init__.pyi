@@ -1,34 +1,70 @@
-from collections.abc import Callable, Iterable
-from typing import Any, SupportsIndex, TypeVar, Union, overload
+from collections.abc import Callable, Iterable, Iterator
+from typing import Any, Literal, NamedTuple, Protocol, SupportsIndex, TypeVar, Union, overload
 
 import numpy
 import numpy.typing
 from _typeshed import ReadableBuffer
 
-__all__ = ["Names", "Scorer", "cdist", "score", "__version__"]
+__all__ = [
+    "Names",
+    "Pairs",
+    "Scorer",
+    "cdist",
+    "cpdist",
+    "duplicates",
+    "extract",
+    "extract_iter",
+    "extract_one",
+    "groups",
+    "pairs",
+    "score",
+    "__version__",
+]
 
 # A text: str, encoded with the call's encoding, or any bytes-like object.
 _Text = Union[str, ReadableBuffer]
 _Name = TypeVar("_Name", bound=_Text)
-_State = Union[tuple[bytes, int, str], tuple[bytes, int, str, dict[str, object]]]
-_NamesState = tuple[bytes, bytes, str, bool]
+_Key = TypeVar("_Key")
+_Errors = Literal["strict", "replace", "ignore"]
+# A score cutoff: None (none), an integer, or a float rounded up.
+_Cutoff = Union[SupportsIndex, float, None]
+_Indexes = Union[numpy.typing.NDArray[numpy.integer[Any]], Iterable[SupportsIndex]]
+
+_K_co = TypeVar("_K_co", covariant=True)
+_V_co = TypeVar("_V_co", covariant=True)
+
+# Choices with a key or a label for each: a mapping, a pandas Series.
+class _Keyed(Protocol[_K_co, _V_co]):
+    def items(self) -> Iterable[tuple[_K_co, _V_co]]: ...
+
+_State = Union[
+    tuple[bytes, int, str],
+    tuple[bytes, int, str, dict[str, object]],
+    tuple[bytes, int, str, dict[str, object], str],
+]
+_NamesState = tuple[bytes, bytes, str, bool, bytes]
 
 class Names:
     def __init__(
         self,
-        names: Iterable[_Text] | numpy.typing.NDArray[Any],
+        names: Iterable[_Text | None] | numpy.typing.NDArray[Any],
         *,
         encoding: str = "cp1251",
+        encoding_errors: _Errors = "strict",
         workers: SupportsIndex = 1,
     ) -> None: ...
     def __len__(self) -> int: ...
-    def __getitem__(self, index: SupportsIndex) -> str | bytes: ...
+    def __getitem__(self, index: SupportsIndex) -> str | bytes | None: ...
     @property
     def encoding(self) -> str: ...
     def __reduce__(self) -> tuple[Callable[..., Names], _NamesState]: ...
 
-def _names_from_state(names: bytes, lengths: bytes, encoding: str, text: bool) -> Names: ...
-def _restore_names(names: bytes, lengths: bytes, encoding: str, text: bool) -> Names: ...
+def _names_from_state(
+    names: bytes, lengths: bytes, encoding: str, text: bool, missing: bytes = b""
+) -> Names: ...
+def _restore_names(
+    names: bytes, lengths: bytes, encoding: str, text: bool, missing: bytes = ...
+) -> Names: ...
 
 __version__: str
 
@@ -38,28 +74,165 @@ def score(
     scan_limit: SupportsIndex = 255,
     encoding: str = "cp1251",
     *,
-    score_cutoff: SupportsIndex = 0,
+    score_cutoff: _Cutoff = 0,
+    encoding_errors: _Errors = "strict",
 ) -> int: ...
+def cpdist(
+    a: Iterable[_Text | None],
+    b: Iterable[_Text | None],
+    *,
+    scan_limit: SupportsIndex = 255,
+    score_cutoff: _Cutoff = 0,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> numpy.typing.NDArray[numpy.uint8]: ...
+
+class Pairs(NamedTuple):
+    query: numpy.typing.NDArray[numpy.intp]
+    choice: numpy.typing.NDArray[numpy.intp]
+    score: numpy.typing.NDArray[numpy.uint8]
+
+def pairs(
+    queries: Iterable[_Text | None],
+    choices: Iterable[_Text | None],
+    *,
+    score_cutoff: _Cutoff,
+    scan_limit: SupportsIndex = 255,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> Pairs: ...
+def duplicates(
+    names: Iterable[_Text | None],
+    *,
+    score_cutoff: _Cutoff,
+    scan_limit: SupportsIndex = 255,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> Pairs: ...
+def groups(
+    pairs: Pairs | tuple[_Indexes, _Indexes] | tuple[_Indexes, _Indexes, Any],
+    count: SupportsIndex,
+) -> numpy.typing.NDArray[numpy.intp]: ...
+@overload
+def extract(
+    query: _Text,
+    choices: Names,
+    *,
+    scan_limit: SupportsIndex = 255,
+    limit: SupportsIndex | None = 5,
+    score_cutoff: _Cutoff = None,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> list[tuple[str | bytes, int, int]]: ...
+@overload
+def extract(
+    query: _Text,
+    choices: _Keyed[_Key, _Name | None],
+    *,
+    scan_limit: SupportsIndex = 255,
+    limit: SupportsIndex | None = 5,
+    score_cutoff: _Cutoff = None,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> list[tuple[_Name, int, _Key]]: ...
+@overload
+def extract(
+    query: _Text,
+    choices: Iterable[_Name | None],
+    *,
+    scan_limit: SupportsIndex = 255,
+    limit: SupportsIndex | None = 5,
+    score_cutoff: _Cutoff = None,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> list[tuple[_Name, int, int]]: ...
+@overload
+def extract_one(
+    query: _Text,
+    choices: Names,
+    *,
+    scan_limit: SupportsIndex = 255,
+    score_cutoff: _Cutoff = None,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> tuple[str | bytes, int, int] | None: ...
+@overload
+def extract_one(
+    query: _Text,
+    choices: _Keyed[_Key, _Name | None],
+    *,
+    scan_limit: SupportsIndex = 255,
+    score_cutoff: _Cutoff = None,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> tuple[_Name, int, _Key] | None: ...
+@overload
+def extract_one(
+    query: _Text,
+    choices: Iterable[_Name | None],
+    *,
+    scan_limit: SupportsIndex = 255,
+    score_cutoff: _Cutoff = None,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> tuple[_Name, int, int] | None: ...
+@overload
+def extract_iter(
+    query: _Text,
+    choices: _Keyed[_Key, _Name | None],
+    *,
+    scan_limit: SupportsIndex = 255,
+    score_cutoff: _Cutoff = None,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> Iterator[tuple[_Name, int, _Key]]: ...
+@overload
+def extract_iter(
+    query: _Text,
+    choices: Iterable[_Name | None],
+    *,
+    scan_limit: SupportsIndex = 255,
+    score_cutoff: _Cutoff = None,
+    workers: SupportsIndex = 1,
+    encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
+) -> Iterator[tuple[_Name, int, int]]: ...
 def cdist(
     references: Iterable[_Text] | Names,
     names: Iterable[_Text] | Names,
     *,
     scan_limit: SupportsIndex = 255,
-    score_cutoff: SupportsIndex = 0,
+    score_cutoff: _Cutoff = 0,
     workers: SupportsIndex = 1,
     encoding: str = "cp1251",
+    encoding_errors: _Errors = "strict",
 ) -> numpy.typing.NDArray[numpy.uint8]: ...
 
 class Scorer:
     def __init__(
-        self, reference: _Text, scan_limit: SupportsIndex = 255, encoding: str = "cp1251"
+        self,
+        reference: _Text,
+        scan_limit: SupportsIndex = 255,
+        encoding: str = "cp1251",
+        *,
+        encoding_errors: _Errors = "strict",
     ) -> None: ...
-    def score(self, name: _Text, *, score_cutoff: SupportsIndex = 0) -> int: ...
+    def score(self, name: _Text, *, score_cutoff: _Cutoff = 0) -> int: ...
     def score_many(
         self,
         names: Iterable[_Text] | Names,
         *,
-        score_cutoff: SupportsIndex = 0,
+        score_cutoff: _Cutoff = 0,
         workers: SupportsIndex = 1,
     ) -> list[int]: ...
     @overload
@@ -68,7 +241,7 @@ class Scorer:
         names: Names,
         *,
         limit: SupportsIndex | None = 5,
-        score_cutoff: SupportsIndex = 0,
+        score_cutoff: _Cutoff = 0,
         workers: SupportsIndex = 1,
     ) -> list[tuple[str | bytes, int, int]]: ...
     @overload
@@ -77,7 +250,7 @@ class Scorer:
         names: Iterable[_Name],
         *,
         limit: SupportsIndex | None = 5,
-        score_cutoff: SupportsIndex = 0,
+        score_cutoff: _Cutoff = 0,
         workers: SupportsIndex = 1,
     ) -> list[tuple[_Name, int, int]]: ...
     @overload
@@ -85,7 +258,7 @@ class Scorer:
         self,
         names: Names,
         *,
-        score_cutoff: SupportsIndex = 0,
+        score_cutoff: _Cutoff = 0,
         workers: SupportsIndex = 1,
     ) -> tuple[str | bytes, int, int] | None: ...
     @overload
@@ -93,7 +266,7 @@ class Scorer:
         self,
         names: Iterable[_Name],
         *,
-        score_cutoff: SupportsIndex = 0,
+        score_cutoff: _Cutoff = 0,
         workers: SupportsIndex = 1,
     ) -> tuple[_Name, int, int] | None: ...
     @property
@@ -102,5 +275,7 @@ class Scorer:
     def scan_limit(self) -> int: ...
     @property
     def encoding(self) -> str: ...
+    @property
+    def encoding_errors(self) -> str: ...
     def __getstate__(self) -> _State: ...
     def __setstate__(self, state: _State) -> None: ...

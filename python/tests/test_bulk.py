@@ -160,11 +160,13 @@ CALLS = {
     "cdist references": lambda names=TEXTS, **kw: namescore.cdist(names, TEXTS, **kw),
 }
 BAD_ARGUMENTS = [
-    ({"score_cutoff": -1}, ValueError, "score_cutoff must be from 0 to 100, not -1"),
-    ({"score_cutoff": 101}, ValueError, "score_cutoff must be from 0 to 100, not 101"),
-    ({"score_cutoff": 2**70}, ValueError, "score_cutoff must be from 0 to 100"),
-    ({"score_cutoff": 50.0}, TypeError, "score_cutoff must be an integer, not float"),
-    ({"score_cutoff": None}, TypeError, "score_cutoff must be an integer, not NoneType"),
+    ({"score_cutoff": -1}, ValueError, "score_cutoff must be None or from 0 to 100, not -1"),
+    ({"score_cutoff": 101}, ValueError, "score_cutoff must be None or from 0 to 100, not 101"),
+    ({"score_cutoff": 2**70}, ValueError, "score_cutoff must be None or from 0 to 100"),
+    ({"score_cutoff": 100.5}, ValueError, "score_cutoff must be None or from 0 to 100, not 100.5"),
+    ({"score_cutoff": -0.5}, ValueError, "score_cutoff must be None or from 0 to 100, not -0.5"),
+    ({"score_cutoff": float("nan")}, ValueError, "score_cutoff must be None or from 0 to 100, not nan"),
+    ({"score_cutoff": "50"}, TypeError, "score_cutoff must be an integer, not str"),
     ({"workers": 0}, ValueError, r"workers must be -1 \(every core\) or a count of threads of at least 1, not 0"),
     ({"workers": -2}, ValueError, "workers must be -1 .* not -2"),
     ({"workers": 2**32}, ValueError, "workers must be -1 .* not 4294967296"),
@@ -190,8 +192,8 @@ def test_bad_arguments_raise_naming_the_argument(call):
             CALLS[call](one_text)
     with pytest.raises(TypeError, match="'int' object is not iterable"):
         CALLS[call](5)
-    with pytest.raises(TypeError, match=fr"{what}\[2\] must be str or a bytes-like object, not NoneType"):
-        CALLS[call](pandas.Series(["a", "b", None]))
+    with pytest.raises(TypeError, match=fr"{what}\[2\] must be str or a bytes-like object, not int"):
+        CALLS[call](pandas.Series(["a", "b", 5]))
     with pytest.raises(UnicodeEncodeError):
         CALLS[call](TEXTS * 1000 + ["中"])
     with pytest.raises(TypeError):       # positional after names

@@ -180,11 +180,14 @@ def can_encode(character, encoding):
 def test_other_types_raise_type_error(value):
     scorer = namescore.Scorer("abc")
     kind = type(value).__name__
-    for call, what in [(lambda: namescore.score(value, "a"), "a"),
-                       (lambda: namescore.score("a", value), "b"),
-                       (lambda: namescore.Scorer(value), "reference"),
-                       (lambda: scorer.score(value), "name"),
-                       (lambda: scorer.score_many(["a", value]), r"names\[1\]")]:
+    calls = [(lambda: namescore.score(value, "a"), "a"),
+             (lambda: namescore.score("a", value), "b"),
+             (lambda: namescore.Scorer(value), "reference"),
+             (lambda: scorer.score(value), "name")]
+    # In a bulk call None is a name that no call matches.
+    if value is not None:
+        calls.append((lambda: scorer.score_many(["a", value]), r"names\[1\]"))
+    for call, what in calls:
         with pytest.raises(TypeError, match=f"{what} must be str or a bytes-like object, not {kind}"):
             call()
     with pytest.raises(TypeError):
@@ -276,7 +279,7 @@ def test_score_many_keeps_references_right():
     counts = [sys.getrefcount(name) for name in names[:3]]
     scorer.score_many(names)
     with pytest.raises(TypeError):
-        scorer.score_many(names + [None])
+        scorer.score_many(names + [5])
     assert [sys.getrefcount(name) for name in names[:3]] == counts
 
     def calls():

@@ -116,6 +116,49 @@ def test_a_list_pickles_and_copies_whole(protocol):
                     == scorer.extract(names, limit=5, score_cutoff=60))
 
 
+def test_none_and_nan_are_missing_as_in_a_plain_list():
+    names = [None, "Ivan Petrov", float("nan"), "", "ivan petrof", None]
+    prepared = namescore.Names(names)
+    assert [prepared[i] for i in range(len(prepared))] == [
+        None, "Ivan Petrov", None, "", "ivan petrof", None]
+    scorer = namescore.Scorer(REFERENCE)
+    for restored in (prepared, pickle.loads(pickle.dumps(prepared))):
+        for cutoff in (0, 80):
+            assert (scorer.score_many(restored, score_cutoff=cutoff)
+                    == scorer.score_many(names, score_cutoff=cutoff))
+            for limit in (1, 2, 3, None):
+                assert (scorer.extract(restored, limit=limit,
+                                       score_cutoff=cutoff)
+                        == scorer.extract(names, limit=limit,
+                                          score_cutoff=cutoff))
+                assert (namescore.extract(REFERENCE, restored, limit=limit,
+                                          score_cutoff=cutoff)
+                        == namescore.extract(REFERENCE, names, limit=limit,
+                                             score_cutoff=cutoff))
+            assert (namescore.cdist([REFERENCE], restored,
+                                    score_cutoff=cutoff).tolist()
+                    == namescore.cdist([REFERENCE], names,
+                                       score_cutoff=cutoff).tolist())
+        assert scorer.extract_one(restored) == ("Ivan Petrov", 93, 1)
+    only_missing = namescore.Names([None, float("nan")])
+    assert scorer.extract(only_missing, limit=None) == []
+    assert scorer.score_many(only_missing) == [0, 0]
+
+
+def test_encoding_errors_as_for_the_other_calls():
+    names = ["Ivan 中", "Anna"]
+    with pytest.raises(UnicodeEncodeError):
+        namescore.Names(names)
+    for errors in ("replace", "ignore"):
+        prepared = namescore.Names(names, encoding_errors=errors)
+        scorer = namescore.Scorer(REFERENCE)
+        assert (scorer.score_many(prepared)
+                == namescore.Scorer(REFERENCE, encoding_errors=errors)
+                .score_many(names))
+    with pytest.raises(ValueError, match="encoding_errors"):
+        namescore.Names(names, encoding_errors="surrogateescape")
+
+
 def test_a_broken_state_raises():
     restore = namescore._restore_names
     with pytest.raises(ValueError, match="lengths"):
@@ -126,6 +169,14 @@ def test_a_broken_state_raises():
         restore(b"ab", (1).to_bytes(8, "little"), "cp1251", False)
     with pytest.raises(TypeError):
         restore("ab", b"", "cp1251", False)
+    two = (0).to_bytes(8, "little") * 2
+    for missing in ((0).to_bytes(8, "little") * 2, (2).to_bytes(8, "little"),
+                    b"\x00"):
+        with pytest.raises(ValueError, match="missing"):
+            restore(b"", two, "cp1251", False, missing)
+    with pytest.raises(ValueError, match="missing"):
+        restore(b"a", (1).to_bytes(8, "little"), "cp1251", False,
+                (0).to_bytes(8, "little"))
     assert list(restore(b"ab", (2).to_bytes(8, "little"), "cp1251", True)) \
         == ["ab"]
 

@@ -386,3 +386,55 @@ TEST(CInterfaceTest, TheOneCallCutoffIsTheThresholdedScore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CInterfaceTest, ThePairCallsHandOutEveryPairOrNone) {
+  const std::vector<std::string> texts = GeneratedTexts(300);
+  std::vector<const char*> names;
+  std::vector<size_t> lengths;
+  for (const std::string& text : texts) {
+    names.push_back(text.data());
+    lengths.push_back(text.size());
+  }
+  namescore_pairs* pairs = nullptr;
+  ASSERT_EQ(namescore_duplicates(names.data(), lengths.data(), names.size(),
+                                 255, 40, 2, nullptr, nullptr, &pairs),
+            NAMESCORE_OK);
+  std::vector<namescore_pair> all;
+  namescore_pair taken[3];
+  while (size_t given = namescore_pairs_take(pairs, taken, 3)) {
+    all.insert(all.end(), taken, taken + given);
+  }
+  EXPECT_EQ(namescore_pairs_left(pairs), 0u);
+  namescore_pairs_free(pairs);
+  std::size_t expected = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      const int32_t score = namescore_score_cutoff(
+          names[i], lengths[i], names[j], lengths[j], 255, 40);
+      if (score == 0) continue;
+      ASSERT_LT(expected, all.size());
+      EXPECT_EQ(all[expected].query, i);
+      EXPECT_EQ(all[expected].name, j);
+      EXPECT_EQ(all[expected].score, score);
+      ++expected;
+    }
+  }
+  EXPECT_EQ(all.size(), expected);
+  EXPECT_GT(expected, 0u);
+
+  fail_nothrow_new = true;
+  pairs = reinterpret_cast<namescore_pairs*>(&expected);
+  EXPECT_EQ(namescore_pairs_above(names.data(), lengths.data(), names.size(),
+                                  names.data(), lengths.data(), names.size(),
+                                  255, 40, 1, nullptr, nullptr, &pairs),
+            NAMESCORE_ERROR_MEMORY);
+  EXPECT_EQ(pairs, nullptr);
+  EXPECT_EQ(namescore_best_new(3), nullptr);
+  fail_nothrow_new = false;
+  namescore_pairs_free(nullptr);
+  namescore_best_free(nullptr);
+}
+
+}  // namespace

@@ -2,7 +2,8 @@
 #define NAMESCORE_MATCHING_BULK_H_
 
 // The bulk calls: many names against one prepared reference, the best few
-// of them, and every reference of a list against every name of another.
+// of them, every reference of a list against every name of another, and
+// the names of two lists row by row.
 // Each splits its work in blocks over `threads` threads (0: every usable
 // core), allocates a few blocks per call or per thread and nothing per
 // pair, and gives the same output for every thread count. On kMemory or
@@ -80,6 +81,10 @@ Status Matrix(const PreparedNames& references, const NameList& names,
 Status Matrix(const PreparedNames& references, const PreparedNames& names,
               int32_t scan_limit, int32_t cutoff, const BulkRun& run,
               uint8_t* scores);
+// scores[i] = ScoreCutoff(a[i], b[i], scan_limit, cutoff) for every row i
+// below a.count (b.count is the same), one byte a score.
+Status RowWise(const NameList& a, const NameList& b, int32_t scan_limit,
+               int32_t cutoff, const BulkRun& run, uint8_t* scores);
 
 }  // namespace namescore::matching
 

@@ -9,104 +9,29 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "matching/bulk_test_support.h"
+#include "matching/pair_search.h"
 #include "similarity/trim.h"
 #include "support/literal_similarity.h"
-
-// Lets a test make the n-th nothrow allocation from now fail, as exhausted
-// memory does; the bulk calls take their memory only that way.
-static std::atomic<long> nothrow_allocations_left{-1};
-
-static bool NothrowAllocationFails() {
-  long left = nothrow_allocations_left.load();
-  while (left >= 0 &&
-         !nothrow_allocations_left.compare_exchange_weak(left, left - 1)) {
-  }
-  return left == 0;
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (NothrowAllocationFails()) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (NothrowAllocationFails()) return nullptr;
-  try {
-    return ::operator new[](size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, std::align_val_t align,
-                     const std::nothrow_t&) noexcept {
-  if (NothrowAllocationFails()) return nullptr;
-  try {
-    return ::operator new[](size, align);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
 
 namespace namescore::matching {
 namespace {
 
+using test_support::CountingInterrupt;
+using test_support::Expected;
+using test_support::FailingStarter;
+using test_support::GeneratedNames;
+using test_support::Names;
+using test_support::nothrow_allocations_left;
+using test_support::Threads;
 using testing_support::LiteralSimilarityScore;
-
-// Names that share much with each other and with the references, with many
-// equal scores, some empty or blank, some beyond the cut.
-struct Names {
-  std::vector<std::string> texts;
-  std::vector<const char*> bytes;
-  std::vector<std::size_t> lengths;
-
-  explicit Names(std::vector<std::string> all) : texts(std::move(all)) {
-    for (const std::string& text : texts) {
-      bytes.push_back(text.empty() ? nullptr : text.data());
-      lengths.push_back(text.size());
-    }
-  }
-  NameList List() const {
-    return NameList{bytes.data(), lengths.data(), texts.size()};
-  }
-};
-
-std::vector<std::string> GeneratedNames(std::size_t count, unsigned seed) {
-  static const char* const kParts[] = {
-      "ivan", "petrov",           "Ivanov", "petr", "iv",
-      "an",   "\xC8\xE2\xE0\xED", "o",      " ",    "ivan petrov"};
-  std::mt19937 random(seed);
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string name;
-    const std::size_t parts = random() % 4;
-    for (std::size_t p = 0; p < parts; ++p) name += kParts[random() % 10];
-    if (random() % 50 == 0) name = std::string(260, 'a') + name;
-    names.push_back(name);
-  }
-  return names;
-}
-
-int32_t Expected(const std::string& reference, const std::string& name,
-                 int32_t scan_limit, int32_t cutoff) {
-  const int32_t score = LiteralSimilarityScore(
-      std::string(Trim(reference)), std::string(Trim(name)), scan_limit);
-  return score >= cutoff ? score : 0;
-}
-
-BulkRun Threads(unsigned threads) {
-  BulkRun run;
-  run.threads = threads;
-  return run;
-}
 
 std::unique_ptr<PreparedNames> Prepared(const Names& names) {
   std::unique_ptr<PreparedNames> made;
@@ -249,6 +174,36 @@ TEST(BulkTest, MatrixIsTheCutoffScoreOfEveryPair) {
   EXPECT_EQ(untouched[0], 222);
 }
 
+TEST(BulkTest, RowWiseIsTheCutoffScoreOfEachRow) {
+  // Rows of equal and of different lengths, empty and blank names, names
+  // beyond the cut; scored both ways round, since the order matters.
+  const Names a(GeneratedNames(3000, 9));
+  const Names b(GeneratedNames(3000, 10));
+  for (int32_t scan_limit : {255, 3}) {
+    for (int32_t cutoff : {INT_MIN, 0, 1, 80, 100, 101}) {
+      for (const auto& [first, second] :
+           {std::pair{&a, &b}, std::pair{&b, &a}, std::pair{&a, &a}}) {
+        std::vector<uint8_t> expected;
+        for (std::size_t i = 0; i < first->texts.size(); ++i) {
+          expected.push_back(static_cast<uint8_t>(
+              Expected(first->texts[i], second->texts[i], scan_limit, cutoff)));
+        }
+        for (unsigned threads : {1u, 2u, 8u}) {
+          std::vector<uint8_t> scores(expected.size() + 1, 222);
+          ASSERT_EQ(RowWise(first->List(), second->List(), scan_limit, cutoff,
+                            Threads(threads), scores.data()),
+                    Status::kOk);
+          EXPECT_EQ(scores.back(), 222) << "wrote beyond the rows";
+          scores.pop_back();
+          ASSERT_EQ(scores, expected)
+              << "scan limit " << scan_limit << " cutoff " << cutoff
+              << " threads " << threads;
+        }
+      }
+    }
+  }
+}
+
 // Copies of a name list's arrays, each ending where a page that cannot be
 // read begins, so that a read one element past either ends the process.
 class GuardedNames {
@@ -322,28 +277,20 @@ TEST(BulkTest, NoCallReadsPastTheEndOfItsLists) {
         EXPECT_EQ(Matrix(references.List(), names.List(), 255, cutoff,
                          Threads(threads), matrix.data()),
                   Status::kOk);
+        EXPECT_EQ(RowWise(names.List(), names.List(), 255, cutoff,
+                          Threads(threads), matrix.data()),
+                  Status::kOk);
+        FoundPairs found_pairs;
+        EXPECT_EQ(PairsAbove(references.List(), names.List(), 255, cutoff,
+                             Threads(threads), &found_pairs, 100),
+                  Status::kOk);
+        EXPECT_EQ(Duplicates(names.List(), 255, cutoff, Threads(threads),
+                             &found_pairs, 100),
+                  Status::kOk);
       }
     }
   }
 }
-
-// Fails the start of thread number `failing` (from 0) with `status`.
-class FailingStarter : public ThreadStarter {
- public:
-  FailingStarter(int failing, Status status)
-      : failing_(failing), status_(status) {}
-  Status Start(std::thread& thread, void (*run)(void*),
-               void* argument) const override {
-    if (started_++ == failing_) return status_;
-    return ThreadStarter::Start(thread, run, argument);
-  }
-  void Reset() const { started_ = 0; }
-
- private:
-  int failing_;
-  Status status_;
-  mutable std::atomic<int> started_{0};
-};
 
 // Each call with the failure `make_fail` gives `status` and leaves its
 // outputs as they were (extract's count 0).
@@ -400,6 +347,13 @@ void ExpectFailureWritesNothing(Status status, const BulkRun& run,
   make_fail();
   EXPECT_EQ(PreparedNames::Make(names.List(), run, &made), status);
   EXPECT_EQ(made, nullptr);
+
+  std::vector<uint8_t> rows(names.texts.size(), 222);
+  make_fail();
+  EXPECT_EQ(RowWise(names.List(), names.List(), 255, 0, run, rows.data()),
+            status);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), 222),
+            static_cast<long>(rows.size()));
 }
 
 TEST(BulkTest, AFailedThreadStartGivesItsCodeAndWritesNothing) {
@@ -521,21 +475,6 @@ TEST(BulkTest, ExhaustedMemoryGivesItsCodeAndWritesNothing) {
   }
 }
 
-// Counts its calls and the threads it was called from; asks to stop from
-// call number `stop_at` on.
-struct CountingInterrupt {
-  int stop_at;
-  std::thread::id caller = std::this_thread::get_id();
-  std::atomic<int> calls{0};
-  std::atomic<bool> other_thread{false};
-
-  static int Ask(void* context) {
-    auto* self = static_cast<CountingInterrupt*>(context);
-    if (std::this_thread::get_id() != self->caller) self->other_thread = true;
-    return ++self->calls >= self->stop_at;
-  }
-};
-
 TEST(BulkTest, TheInterruptStopsTheCallFromTheCallingThread) {
   const Names names(GeneratedNames(20000, 7));
   const Names references(GeneratedNames(4, 8));
@@ -564,7 +503,7 @@ TEST(BulkTest, TheInterruptStopsTheCallFromTheCallingThread) {
       EXPECT_EQ(
           Matrix(references.List(), names.List(), 255, 0, run, matrix.data()),
           Status::kInterrupted);
-      CountingInterrupt prepare{stop_at}, prepared_best{stop_at};
+      CountingInterrupt prepare{stop_at}, prepared_best{stop_at}, rows{stop_at};
       std::unique_ptr<PreparedNames> made;
       run.interrupt = Interrupt{&CountingInterrupt::Ask, &prepare};
       EXPECT_EQ(PreparedNames::Make(names.List(), run, &made),
@@ -574,8 +513,11 @@ TEST(BulkTest, TheInterruptStopsTheCallFromTheCallingThread) {
       EXPECT_EQ(Extract(scorer, *list, 80, 5, run, WriterInto(matches.data()),
                         &found),
                 Status::kInterrupted);
+      run.interrupt = Interrupt{&CountingInterrupt::Ask, &rows};
+      EXPECT_EQ(RowWise(names.List(), names.List(), 255, 0, run, matrix.data()),
+                Status::kInterrupted);
       for (CountingInterrupt* interrupt :
-           {&many, &best, &matrix_calls, &prepare, &prepared_best}) {
+           {&many, &best, &matrix_calls, &prepare, &prepared_best, &rows}) {
         EXPECT_EQ(interrupt->calls, stop_at) << "asked again after a stop";
         EXPECT_FALSE(interrupt->other_thread);
       }

@@ -5,7 +5,9 @@
  * call, a scorer, a scorer over the whole list), which must agree; the bulk
  * calls of 1.1 (the list with a cutoff on every core, the best three names,
  * the reference's row of a matrix) must agree with them too, and so must
- * those of 1.2 on a list of the names prepared once.
+ * those of 1.2 on a list of the names prepared once, and the other calls
+ * of 1.2 (the pairs above a cutoff, the duplicates and their groups, the
+ * rows against the reference, the best three taken two names at a time).
  * `consumer --version` prints the library's version, and fails when the
  * version macros of the header it was built with tell another one.
  *
@@ -208,6 +210,159 @@ static int prepared_calls_agree(const namescore_scorer* scorer,
   free(prepared);
   free(plain_row);
   free(prepared_row);
+  return agree;
+}
+
+/* Whether the calls of 1.2 give what the scores of the whole list say;
+ * names on standard error what does not. */
+static int calls_of_1_2_agree(const namescore_scorer* scorer,
+                              const char* reference, int32_t scan_limit,
+                              const struct lines* names,
+                              const int32_t* scores) {
+  const char* const* texts = (const char* const*)names->texts;
+  size_t count = names->count;
+  size_t reference_length = strlen(reference);
+  namescore_pairs* pairs = NULL;
+  namescore_pair taken[2];
+  const char** references =
+      (const char**)grown(NULL, (count + 1) * sizeof(char*));
+  size_t* reference_lengths =
+      (size_t*)grown(NULL, (count + 1) * sizeof(size_t));
+  size_t* first = (size_t*)grown(NULL, (count * count + 1) * sizeof(size_t));
+  size_t* second = (size_t*)grown(NULL, (count * count + 1) * sizeof(size_t));
+  size_t* labels = (size_t*)grown(NULL, (count + 1) * sizeof(size_t));
+  uint8_t* rows = (uint8_t*)grown(NULL, count + 1);
+  namescore_match held[3];
+  namescore_match whole[3];
+  size_t found = 0;
+  size_t expected = 0;
+  size_t given;
+  size_t i;
+  size_t j;
+  size_t p;
+  int agree = 1;
+  namescore_best* best = namescore_best_new(3);
+  for (i = 0; i < count; ++i) {
+    references[i] = reference;
+    reference_lengths[i] = reference_length;
+  }
+  /* The pairs of the reference above 50: those of its scores, in order. */
+  if (namescore_pairs_above(&reference, &reference_length, 1, texts,
+                            names->lengths, count, scan_limit, 50, 0, NULL,
+                            NULL, &pairs) != NAMESCORE_OK) {
+    agree = 0;
+  } else {
+    for (i = 0; i < count && agree; ++i) {
+      if (scores[i] < 50) continue;
+      given = namescore_pairs_take(pairs, taken, 1);
+      if (given != 1 || taken[0].query != 0 || taken[0].name != i ||
+          taken[0].score != scores[i]) {
+        agree = 0;
+      }
+    }
+    if (namescore_pairs_left(pairs) != 0 ||
+        namescore_pairs_take(pairs, taken, 2) != 0) {
+      agree = 0;
+    }
+    namescore_pairs_free(pairs);
+  }
+  if (!agree)
+    fputs("consumer: the pairs are not the scores above 50\n", stderr);
+  /* The duplicates above 50: each pair once, earlier name first. */
+  if (agree &&
+      namescore_duplicates(texts, names->lengths, count, scan_limit, 50, 2,
+                           NULL, NULL, &pairs) != NAMESCORE_OK) {
+    agree = 0;
+  } else if (agree) {
+    for (i = 0; i < count; ++i) {
+      for (j = i + 1; j < count; ++j) {
+        expected +=
+            namescore_score_cutoff(texts[i], names->lengths[i], texts[j],
+                                   names->lengths[j], scan_limit, 50) != 0;
+      }
+    }
+    while ((given = namescore_pairs_take(pairs, taken, 2)) > 0) {
+      for (p = 0; p < given; ++p) {
+        if (taken[p].query >= taken[p].name || taken[p].name >= count ||
+            (found > 0 && (taken[p].query < first[found - 1] ||
+                           (taken[p].query == first[found - 1] &&
+                            taken[p].name <= second[found - 1]))) ||
+            taken[p].score !=
+                namescore_score_cutoff(
+                    texts[taken[p].query], names->lengths[taken[p].query],
+                    texts[taken[p].name], names->lengths[taken[p].name],
+                    scan_limit, 50)) {
+          agree = 0;
+        }
+        first[found] = taken[p].query;
+        second[found] = taken[p].name;
+        ++found;
+      }
+    }
+    namescore_pairs_free(pairs);
+    if (found != expected) agree = 0;
+    if (!agree) fputs("consumer: the duplicates are not the pairs\n", stderr);
+  }
+  /* Their groups: linked names share the smallest index of the group. */
+  if (agree) {
+    if (namescore_groups(count, first, second, found, labels) != NAMESCORE_OK ||
+        (count > 0 && namescore_groups(count, first, &count, 1, labels) !=
+                          NAMESCORE_ERROR_INDEX) ||
+        namescore_groups(count, first, second, found, labels) != NAMESCORE_OK) {
+      agree = 0;
+    }
+    for (p = 0; p < found; ++p) {
+      if (labels[first[p]] != labels[second[p]]) agree = 0;
+    }
+    for (i = 0; i < count; ++i) {
+      if (labels[i] > i || labels[labels[i]] != labels[i]) agree = 0;
+    }
+    if (!agree) fputs("consumer: the groups do not hold the pairs\n", stderr);
+  }
+  /* The reference against each name, row by row. */
+  if (namescore_cpdist(references, reference_lengths, texts, names->lengths,
+                       count, scan_limit, 0, 0, NULL, NULL,
+                       rows) != NAMESCORE_OK) {
+    agree = 0;
+  } else {
+    for (i = 0; i < count; ++i) {
+      if (rows[i] != scores[i]) agree = 0;
+    }
+  }
+  if (!agree) fputs("consumer: the rows are not the scores\n", stderr);
+  /* The best three, two names at a time, as of the whole list at once. */
+  if (best == NULL ||
+      namescore_scorer_extract(scorer, texts, names->lengths, count, 0, 3, 1,
+                               NULL, NULL, whole, &found) != NAMESCORE_OK) {
+    agree = 0;
+  } else {
+    for (i = 0; i < count && agree; i += 2) {
+      if (namescore_best_add(best, scorer, texts + i, names->lengths + i,
+                             count - i < 2 ? count - i : 2, 0, 1, NULL,
+                             NULL) != NAMESCORE_OK) {
+        agree = 0;
+      }
+    }
+    if (agree && namescore_best_count(best) != found) agree = 0;
+    if (agree) {
+      namescore_best_matches(best, held);
+      for (i = 0; i < found; ++i) {
+        if (held[i].index != whole[i].index ||
+            held[i].score != whole[i].score) {
+          agree = 0;
+        }
+      }
+    }
+    if (!agree)
+      fputs("consumer: the best by blocks are not the best\n", stderr);
+  }
+  namescore_best_free(best);
+  free(references);
+  free(reference_lengths);
+  free(first);
+  free(second);
+  free(labels);
+  free(rows);
   return agree;
 }
 
@@ -528,7 +683,9 @@ int main(int argc, char** argv) {
   if (!bulk_calls_agree(scorer, argv[1], (int32_t)strtol(argv[2], NULL, 10),
                         &names, scores) ||
       !prepared_calls_agree(scorer, argv[1], (int32_t)strtol(argv[2], NULL, 10),
-                            &names)) {
+                            &names) ||
+      !calls_of_1_2_agree(scorer, argv[1], (int32_t)strtol(argv[2], NULL, 10),
+                          &names, scores)) {
     status = 1;
   }
   namescore_scorer_free(scorer);

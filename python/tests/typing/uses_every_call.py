@@ -52,12 +52,33 @@ prepared = namescore.Names(names, encoding="cp1251", workers=-1)
 prepared = namescore.Names(numpy.array([b"Ivan", b"Anna"]))
 prepared = namescore.Names(names)
 count: int = len(prepared)
-item: str | bytes = prepared[0]
+item: str | bytes | None = prepared[0]
 scores = scorer.score_many(prepared, score_cutoff=80, workers=2)
-found: list[tuple[str | bytes, int, int]] = scorer.extract(prepared, limit=2)
+prepared_best: list[tuple[str | bytes, int, int]] = scorer.extract(prepared, limit=2)
 one_found: Optional[tuple[str | bytes, int, int]] = scorer.extract_one(prepared)
 matrix = namescore.cdist(prepared, names, score_cutoff=80)
 matrix = namescore.cdist(names, prepared)
 restored_names: namescore.Names = pickle.loads(pickle.dumps(prepared))
 assert [restored_names[i] for i in range(len(restored_names))] == names
 names_encoding: str = prepared.encoding
+prepared_best = namescore.extract("Ivan", prepared, limit=2, score_cutoff=50.5)
+one_found = namescore.extract_one("Ivan", prepared)
+# The calls of 1.2: pairs, duplicates and their groups, rows, and extract
+# with the keys of a mapping.
+found: namescore.Pairs = namescore.pairs(names, names, score_cutoff=80, workers=2)
+queries: numpy.typing.NDArray[numpy.intp] = found.query
+found = namescore.duplicates(names + [None], score_cutoff=80.5, scan_limit=10)
+labels: numpy.typing.NDArray[numpy.intp] = namescore.groups(found, len(names) + 1)
+labels = namescore.groups(([0, 1], [1, 2]), 3)
+rows: numpy.typing.NDArray[numpy.uint8] = namescore.cpdist(names, names, score_cutoff=None)
+positional: list[tuple[str, int, int]] = namescore.extract("Ivan", names, limit=None)
+keyed: list[tuple[str, int, str]] = namescore.extract(
+    "Ivan", {"a": "Ivan", "b": None}, score_cutoff=50.5, workers=-1)
+one_keyed: Optional[tuple[str, int, str]] = namescore.extract_one("Ivan", {"a": "Ivan"})
+streamed: list[tuple[bytes, int, int]] = list(
+    namescore.extract_iter(b"Ivan", iter([b"ivan", b"anna"]), score_cutoff=10))
+assert [key for _, _, key in keyed] == ["a"] and one_keyed == ("Ivan", 80, "a")
+assert streamed == [(b"ivan", 80, 0), (b"anna", 20, 1)]
+lenient = namescore.Scorer("Ivan 中", encoding_errors="replace")
+errors: str = lenient.encoding_errors
+one = namescore.score("中", "a", encoding_errors="ignore")

@@ -1,0 +1,150 @@
+// The pair search: blocks of a few rows (queries) by a stretch of columns
+// (names), about the same number of pairs each, and never both more than
+// one row and more than one stretch, so that the order of the blocks is
+// the order of the pairs. A thread prepares a query once for the names of
+// its block and keeps the pairs that reach the cutoff; within one list,
+// only the columns right of the diagonal are scored.
+
+#include "matching/pair_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "matching/blocks.h"
+
+namespace namescore::matching {
+namespace {
+
+// The most blocks a search has, so that their records stay small, and the
+// most pairs a block holds, so that its count of pairs fits its record.
+constexpr long double kMostBlocks = 1 << 14;
+constexpr std::size_t kMostPairsPerBlock = std::size_t{1} << 31;
+
+constexpr std::size_t kPrefetchDistance = 16;
+
+struct Grid {
+  std::size_t rows;     // per block
+  std::size_t columns;  // per block
+  std::size_t column_blocks;
+  std::size_t blocks;
+};
+
+Grid GridOf(std::size_t row_count, std::size_t column_count,
+            std::size_t least_pairs) {
+  const long double product =
+      static_cast<long double>(row_count) * column_count;
+  const std::size_t pairs =
+      std::min(kMostPairsPerBlock,
+               std::max(least_pairs,
+                        static_cast<std::size_t>(std::min<long double>(
+                            product / kMostBlocks + 1, kMostPairsPerBlock))));
+  Grid grid;
+  grid.columns = std::min(column_count, pairs);
+  grid.rows = std::clamp<std::size_t>(pairs / grid.columns, 1, row_count);
+  grid.column_blocks = BlocksOf(column_count, grid.columns);
+  grid.blocks = BlocksOf(row_count, grid.rows) * grid.column_blocks;
+  return grid;
+}
+
+struct alignas(64) RowScorer {
+  std::optional<CutoffScorer> scorer;
+  std::size_t row = 0;
+  LoopBound bound;  // for `row` alone
+};
+
+// What the search's threads share: a memory failure stops them all,
+// through the interrupt that the calling thread asks.
+struct Search {
+  const BulkRun* run;
+  std::atomic<bool> out_of_memory{false};
+
+  static int Stop(void* context) {
+    auto* search = static_cast<Search*>(context);
+    return search->out_of_memory.load(std::memory_order_relaxed) ||
+           search->run->interrupt.Asked();
+  }
+};
+
+// The search over rows `queries` and columns `names`; with `one_list`, the
+// two are the same list and only the pairs right of the diagonal count.
+Status SearchPairs(const NameList& queries, const NameList& names,
+                   bool one_list, int32_t scan_limit, int32_t cutoff,
+                   const BulkRun& run, FoundPairs* found,
+                   std::size_t least_pairs) {
+  cutoff = std::max(cutoff, 1);
+  found->Clear();
+  if (queries.count == 0 || names.count == 0 || cutoff > 100) {
+    return Status::kOk;
+  }
+  const Grid grid =
+      GridOf(queries.count, names.count, std::max<std::size_t>(least_pairs, 1));
+  const unsigned threads = ThreadCount(run.threads, grid.blocks);
+  std::unique_ptr<RowScorer[]> scorers(new (std::nothrow) RowScorer[threads]);
+  if (scorers == nullptr || !found->Reset(grid.blocks, threads)) {
+    return Status::kMemory;
+  }
+  Search search{&run};
+  auto work = [&](unsigned thread, std::size_t block) {
+    if (search.out_of_memory.load(std::memory_order_relaxed)) return;
+    const std::size_t first_row = block / grid.column_blocks * grid.rows;
+    const std::size_t end_row = std::min(queries.count, first_row + grid.rows);
+    const std::size_t first_column = block % grid.column_blocks * grid.columns;
+    const std::size_t end_column =
+        std::min(names.count, first_column + grid.columns);
+    RowScorer& mine = scorers[thread];
+    PairChunks& pairs = found->Of(thread);
+    const std::size_t before = pairs.size();
+    for (std::size_t r = first_row; r < end_row; ++r) {
+      const std::size_t from =
+          one_list ? std::max(first_column, r + 1) : first_column;
+      if (from >= end_column) continue;
+      if (!mine.scorer.has_value() || mine.row != r) {
+        mine.scorer.emplace(queries[r], scan_limit);
+        mine.row = r;
+        mine.bound = LoopBound();
+      }
+      for (std::size_t n = from; n < end_column; ++n) {
+        names.Prefetch(n + kPrefetchDistance);
+        const int32_t score =
+            mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound);
+        if (score == 0) continue;
+        if (!pairs.Add(Pair{r, n, score})) {
+          search.out_of_memory.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+    }
+    found->Searched(block, thread, pairs.size() - before);
+  };
+  const Interrupt stop{&Search::Stop, &search};
+  Status status = RunBlocks(grid.blocks, threads, Schedule::kShared, stop,
+                            *run.starter, work);
+  if (search.out_of_memory.load()) status = Status::kMemory;
+  if (status != Status::kOk) {
+    found->Clear();
+    return status;
+  }
+  found->Finish();
+  return Status::kOk;
+}
+
+}  // namespace
+
+Status PairsAbove(const NameList& queries, const NameList& names,
+                  int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+                  FoundPairs* found, std::size_t least_pairs_per_block) {
+  return SearchPairs(queries, names, false, scan_limit, cutoff, run, found,
+                     least_pairs_per_block);
+}
+
+Status Duplicates(const NameList& names, int32_t scan_limit, int32_t cutoff,
+                  const BulkRun& run, FoundPairs* found,
+                  std::size_t least_pairs_per_block) {
+  return SearchPairs(names, names, true, scan_limit, cutoff, run, found,
+                     least_pairs_per_block);
+}
+
+}  // namespace namescore::matching
