@@ -161,7 +161,8 @@ TEST(PairSearchTest, DuplicatesAreThePairsRightOfTheDiagonalOnce) {
 TEST(PairSearchTest, APreparedListOnEitherSideGivesThePairsOfThePlainOne) {
   // Near names and far ones, equal lengths and a scan limit of 3 (where the
   // order of the two names matters), in one block and in many blocks of
-  // one row and a stretch of names, which the filter scans a part of.
+  // one row and a stretch of names each, which need not begin where a
+  // stretch of the filter would.
   const Names queries(WithEdgeNames(GeneratedNames(40, 15)));
   const Names names(WithEdgeNames(GeneratedNames(2500, 16)));
   const auto prepared_queries = Prepared(queries);
