@@ -85,6 +85,15 @@ Status Matrix(const PreparedNames& references, const PreparedNames& names,
 // below a.count (b.count is the same), one byte a score.
 Status RowWise(const NameList& a, const NameList& b, int32_t scan_limit,
                int32_t cutoff, const BulkRun& run, uint8_t* scores);
+// The same rows with a prepared list on either side or both (the same
+// count as the other).
+Status RowWise(const NameList& a, const PreparedNames& b, int32_t scan_limit,
+               int32_t cutoff, const BulkRun& run, uint8_t* scores);
+Status RowWise(const PreparedNames& a, const NameList& b, int32_t scan_limit,
+               int32_t cutoff, const BulkRun& run, uint8_t* scores);
+Status RowWise(const PreparedNames& a, const PreparedNames& b,
+               int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+               uint8_t* scores);
 
 }  // namespace namescore::matching
 

@@ -188,11 +188,28 @@ TEST(BulkTest, RowWiseIsTheCutoffScoreOfEachRow) {
           expected.push_back(static_cast<uint8_t>(
               Expected(first->texts[i], second->texts[i], scan_limit, cutoff)));
         }
+        const auto prepared_first = Prepared(*first);
+        const auto prepared_second = Prepared(*second);
         for (unsigned threads : {1u, 2u, 8u}) {
           std::vector<uint8_t> scores(expected.size() + 1, 222);
           ASSERT_EQ(RowWise(first->List(), second->List(), scan_limit, cutoff,
                             Threads(threads), scores.data()),
                     Status::kOk);
+          // A prepared list on either side or both gives the same rows.
+          for (int sides = 1; sides <= 3; ++sides) {
+            std::vector<uint8_t> prepared(expected.size(), 222);
+            const Status status =
+                sides == 1
+                    ? RowWise(*prepared_first, second->List(), scan_limit,
+                              cutoff, Threads(threads), prepared.data())
+                : sides == 2
+                    ? RowWise(first->List(), *prepared_second, scan_limit,
+                              cutoff, Threads(threads), prepared.data())
+                    : RowWise(*prepared_first, *prepared_second, scan_limit,
+                              cutoff, Threads(threads), prepared.data());
+            ASSERT_EQ(status, Status::kOk);
+            EXPECT_EQ(prepared, expected) << "prepared sides " << sides;
+          }
           EXPECT_EQ(scores.back(), 222) << "wrote beyond the rows";
           scores.pop_back();
           ASSERT_EQ(scores, expected)

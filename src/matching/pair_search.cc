@@ -3,7 +3,8 @@
 // one row and more than one stretch, so that the order of the blocks is
 // the order of the pairs. A thread prepares a query once for the names of
 // its block and keeps the pairs that reach the cutoff; within one list,
-// only the columns right of the diagonal are scored.
+// only the columns right of the diagonal are scored. Against a prepared
+// list of names only those that the summary filter lets through are read.
 
 #include "matching/pair_search.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "matching/blocks.h"
+#include "matching/summary_filter.h"
 
 namespace namescore::matching {
 namespace {
@@ -53,7 +55,45 @@ struct alignas(64) RowScorer {
   std::optional<CutoffScorer> scorer;
   std::size_t row = 0;
   LoopBound bound;  // for `row` alone
+  SummaryFilter filter;
 };
+
+std::size_t CountOf(const NameList& names) { return names.count; }
+std::size_t CountOf(const PreparedNames& names) { return names.count(); }
+
+// The pairs of one row's columns from .. end - 1 that reach `cutoff` (1 to
+// 100), in column order, to *pairs; false when their room could not be had.
+bool SearchColumns(const NameList& names, std::size_t row, std::size_t from,
+                   std::size_t end, int32_t cutoff, RowScorer& mine,
+                   PairChunks* pairs) {
+  for (std::size_t n = from; n < end; ++n) {
+    names.Prefetch(n + kPrefetchDistance);
+    const int32_t score =
+        mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound);
+    if (score != 0 && !pairs->Add(Pair{row, n, score})) return false;
+  }
+  return true;
+}
+
+bool SearchColumns(const PreparedNames& names, std::size_t row,
+                   std::size_t from, std::size_t end, int32_t cutoff,
+                   RowScorer& mine, PairChunks* pairs) {
+  for (std::size_t stretch = from; stretch < end; stretch += kNamesPerBlock) {
+    const std::size_t count = std::min(end - stretch, kNamesPerBlock);
+    const std::size_t found = mine.filter.Scan(names, stretch, count, cutoff);
+    const uint16_t* candidates = mine.filter.candidates();
+    for (std::size_t k = 0; k < found; ++k) {
+      if (k + kPrefetchDistance < found) {
+        names.Prefetch(stretch + candidates[k + kPrefetchDistance]);
+      }
+      const std::size_t n = stretch + candidates[k];
+      const int32_t score = mine.scorer->ScoreTrimmedAtLeast(
+          names.Trimmed(n), cutoff, mine.bound);
+      if (score != 0 && !pairs->Add(Pair{row, n, score})) return false;
+    }
+  }
+  return true;
+}
 
 // What the search's threads share: a memory failure stops them all,
 // through the interrupt that the calling thread asks.
@@ -70,17 +110,19 @@ struct Search {
 
 // The search over rows `queries` and columns `names`; with `one_list`, the
 // two are the same list and only the pairs right of the diagonal count.
-Status SearchPairs(const NameList& queries, const NameList& names,
-                   bool one_list, int32_t scan_limit, int32_t cutoff,
-                   const BulkRun& run, FoundPairs* found,
-                   std::size_t least_pairs) {
+template <typename Queries, typename Names>
+Status SearchPairs(const Queries& queries, const Names& names, bool one_list,
+                   int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+                   FoundPairs* found, std::size_t least_pairs) {
   cutoff = std::max(cutoff, 1);
   found->Clear();
-  if (queries.count == 0 || names.count == 0 || cutoff > 100) {
+  const std::size_t query_count = CountOf(queries);
+  const std::size_t name_count = CountOf(names);
+  if (query_count == 0 || name_count == 0 || cutoff > 100) {
     return Status::kOk;
   }
   const Grid grid =
-      GridOf(queries.count, names.count, std::max<std::size_t>(least_pairs, 1));
+      GridOf(query_count, name_count, std::max<std::size_t>(least_pairs, 1));
   const unsigned threads = ThreadCount(run.threads, grid.blocks);
   std::unique_ptr<RowScorer[]> scorers(new (std::nothrow) RowScorer[threads]);
   if (scorers == nullptr || !found->Reset(grid.blocks, threads)) {
@@ -90,10 +132,10 @@ Status SearchPairs(const NameList& queries, const NameList& names,
   auto work = [&](unsigned thread, std::size_t block) {
     if (search.out_of_memory.load(std::memory_order_relaxed)) return;
     const std::size_t first_row = block / grid.column_blocks * grid.rows;
-    const std::size_t end_row = std::min(queries.count, first_row + grid.rows);
+    const std::size_t end_row = std::min(query_count, first_row + grid.rows);
     const std::size_t first_column = block % grid.column_blocks * grid.columns;
     const std::size_t end_column =
-        std::min(names.count, first_column + grid.columns);
+        std::min(name_count, first_column + grid.columns);
     RowScorer& mine = scorers[thread];
     PairChunks& pairs = found->Of(thread);
     const std::size_t before = pairs.size();
@@ -105,16 +147,11 @@ Status SearchPairs(const NameList& queries, const NameList& names,
         mine.scorer.emplace(queries[r], scan_limit);
         mine.row = r;
         mine.bound = LoopBound();
+        mine.filter.Use(*mine.scorer);
       }
-      for (std::size_t n = from; n < end_column; ++n) {
-        names.Prefetch(n + kPrefetchDistance);
-        const int32_t score =
-            mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound);
-        if (score == 0) continue;
-        if (!pairs.Add(Pair{r, n, score})) {
-          search.out_of_memory.store(true, std::memory_order_relaxed);
-          return;
-        }
+      if (!SearchColumns(names, r, from, end_column, cutoff, mine, &pairs)) {
+        search.out_of_memory.store(true, std::memory_order_relaxed);
+        return;
       }
     }
     found->Searched(block, thread, pairs.size() - before);
@@ -142,6 +179,34 @@ Status PairsAbove(const NameList& queries, const NameList& names,
 
 Status Duplicates(const NameList& names, int32_t scan_limit, int32_t cutoff,
                   const BulkRun& run, FoundPairs* found,
+                  std::size_t least_pairs_per_block) {
+  return SearchPairs(names, names, true, scan_limit, cutoff, run, found,
+                     least_pairs_per_block);
+}
+
+Status PairsAbove(const NameList& queries, const PreparedNames& names,
+                  int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+                  FoundPairs* found, std::size_t least_pairs_per_block) {
+  return SearchPairs(queries, names, false, scan_limit, cutoff, run, found,
+                     least_pairs_per_block);
+}
+
+Status PairsAbove(const PreparedNames& queries, const NameList& names,
+                  int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+                  FoundPairs* found, std::size_t least_pairs_per_block) {
+  return SearchPairs(queries, names, false, scan_limit, cutoff, run, found,
+                     least_pairs_per_block);
+}
+
+Status PairsAbove(const PreparedNames& queries, const PreparedNames& names,
+                  int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+                  FoundPairs* found, std::size_t least_pairs_per_block) {
+  return SearchPairs(queries, names, false, scan_limit, cutoff, run, found,
+                     least_pairs_per_block);
+}
+
+Status Duplicates(const PreparedNames& names, int32_t scan_limit,
+                  int32_t cutoff, const BulkRun& run, FoundPairs* found,
                   std::size_t least_pairs_per_block) {
   return SearchPairs(names, names, true, scan_limit, cutoff, run, found,
                      least_pairs_per_block);

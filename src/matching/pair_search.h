@@ -13,6 +13,7 @@
 #include "matching/bulk.h"
 #include "matching/found_pairs.h"
 #include "matching/name_list.h"
+#include "matching/prepared_names.h"
 
 namespace namescore::matching {
 
@@ -33,6 +34,26 @@ Status PairsAbove(const NameList& queries, const NameList& names,
 // order of i, then j.
 Status Duplicates(const NameList& names, int32_t scan_limit, int32_t cutoff,
                   const BulkRun& run, FoundPairs* found,
+                  std::size_t least_pairs_per_block = kLeastPairsPerBlock);
+
+// The same searches on a prepared list (in place of either list of
+// PairsAbove, or of the list of Duplicates): the same pairs, the list's
+// order its indices, most names passed over by their class bound
+// (summary_filter.h).
+Status PairsAbove(const NameList& queries, const PreparedNames& names,
+                  int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+                  FoundPairs* found,
+                  std::size_t least_pairs_per_block = kLeastPairsPerBlock);
+Status PairsAbove(const PreparedNames& queries, const NameList& names,
+                  int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+                  FoundPairs* found,
+                  std::size_t least_pairs_per_block = kLeastPairsPerBlock);
+Status PairsAbove(const PreparedNames& queries, const PreparedNames& names,
+                  int32_t scan_limit, int32_t cutoff, const BulkRun& run,
+                  FoundPairs* found,
+                  std::size_t least_pairs_per_block = kLeastPairsPerBlock);
+Status Duplicates(const PreparedNames& names, int32_t scan_limit,
+                  int32_t cutoff, const BulkRun& run, FoundPairs* found,
                   std::size_t least_pairs_per_block = kLeastPairsPerBlock);
 
 }  // namespace namescore::matching

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "matching/bulk_test_support.h"
 #include "matching/groups.h"
+#include "matching/prepared_names.h"
 #include "similarity/similarity.h"
 #include "similarity/trim.h"
 
@@ -81,6 +83,12 @@ Found Searched(const Names& queries, const Names& names, bool one_list,
   return Drained(found, 1000);
 }
 
+std::unique_ptr<PreparedNames> Prepared(const Names& names) {
+  std::unique_ptr<PreparedNames> made;
+  EXPECT_EQ(PreparedNames::Make(names.List(), Threads(2), &made), Status::kOk);
+  return made;
+}
+
 std::vector<std::string> WithEdgeNames(std::vector<std::string> names) {
   names.push_back("");
   names.push_back(std::string(300, 'a'));
@@ -144,6 +152,56 @@ TEST(PairSearchTest, DuplicatesAreThePairsRightOfTheDiagonalOnce) {
                     expected)
               << c.names << " names, scan limit " << scan_limit << " cutoff "
               << cutoff << " threads " << threads;
+        }
+      }
+    }
+  }
+}
+
+TEST(PairSearchTest, APreparedListOnEitherSideGivesThePairsOfThePlainOne) {
+  // Near names and far ones, equal lengths and a scan limit of 3 (where the
+  // order of the two names matters), in one block and in many blocks of
+  // one row and a stretch of names each, which need not begin where a
+  // stretch of the filter would.
+  const Names queries(WithEdgeNames(GeneratedNames(40, 15)));
+  const Names names(WithEdgeNames(GeneratedNames(2500, 16)));
+  const auto prepared_queries = Prepared(queries);
+  const auto prepared_names = Prepared(names);
+  for (int32_t scan_limit : {255, 3}) {
+    for (int32_t cutoff : {INT_MIN, 1, 60, 80, 100, 101}) {
+      for (std::size_t block : {kLeastPairsPerBlock, std::size_t{700}}) {
+        for (unsigned threads : {1u, 3u}) {
+          const BulkRun run = Threads(threads);
+          FoundPairs found;
+          ASSERT_EQ(PairsAbove(queries.List(), names.List(), scan_limit, cutoff,
+                               run, &found, block),
+                    Status::kOk);
+          const Found expected = Drained(found, 1000);
+          ASSERT_EQ(
+              Duplicates(names.List(), scan_limit, cutoff, run, &found, block),
+              Status::kOk);
+          const Found expected_within = Drained(found, 1000);
+          const std::string what = "scan limit " + std::to_string(scan_limit) +
+                                   " cutoff " + std::to_string(cutoff) +
+                                   " block " + std::to_string(block) +
+                                   " threads " + std::to_string(threads);
+          ASSERT_EQ(PairsAbove(queries.List(), *prepared_names, scan_limit,
+                               cutoff, run, &found, block),
+                    Status::kOk);
+          EXPECT_EQ(Drained(found, 1000), expected) << "names " << what;
+          ASSERT_EQ(PairsAbove(*prepared_queries, names.List(), scan_limit,
+                               cutoff, run, &found, block),
+                    Status::kOk);
+          EXPECT_EQ(Drained(found, 1000), expected) << "queries " << what;
+          ASSERT_EQ(PairsAbove(*prepared_queries, *prepared_names, scan_limit,
+                               cutoff, run, &found, block),
+                    Status::kOk);
+          EXPECT_EQ(Drained(found, 1000), expected) << "both " << what;
+          ASSERT_EQ(Duplicates(*prepared_names, scan_limit, cutoff, run, &found,
+                               block),
+                    Status::kOk);
+          EXPECT_EQ(Drained(found, 1000), expected_within)
+              << "duplicates " << what;
         }
       }
     }
