@@ -6,11 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "matching/blocks.h"
 #include "matching/bulk.h"
-#include "matching/summary_filter.h"
+#include "matching/row_scorer.h"
 
 namespace namescore::matching {
 namespace {
@@ -25,50 +24,33 @@ constexpr std::size_t PairsPerBlock(const PreparedNames&) {
   return kPreparedPairsPerBlock;
 }
 
-struct alignas(64) RowScorer {
-  std::optional<CutoffScorer> scorer;
-  std::size_t row = 0;
-  LoopBound bound;  // for `row` alone
-  SummaryFilter filter;
-};
-
-std::size_t CountOf(const NameList& names) { return names.count; }
-std::size_t CountOf(const PreparedNames& names) { return names.count(); }
-
 // The columns first .. end - 1 of one row.
 void ScoreColumns(const NameList& names, std::size_t first, std::size_t end,
                   int32_t cutoff, RowScorer& mine, uint8_t* row) {
-  for (std::size_t n = first; n < end; ++n) {
-    names.Prefetch(n + kPrefetchDistance);
-    row[n] = static_cast<uint8_t>(
-        mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound));
-  }
+  mine.VisitColumns(names, first, end, cutoff,
+                    [row](std::size_t n, int32_t score) {
+                      row[n] = static_cast<uint8_t>(score);
+                      return true;
+                    });
 }
 
 void ScoreColumns(const PreparedNames& names, std::size_t first,
                   std::size_t end, int32_t cutoff, RowScorer& mine,
                   uint8_t* row) {
-  const CutoffScorer& scorer = *mine.scorer;
   if (cutoff <= 0) {
     for (std::size_t n = first; n < end; ++n) {
-      row[n] = static_cast<uint8_t>(scorer.ScoreTrimmed(names.Trimmed(n)));
+      row[n] =
+          static_cast<uint8_t>(mine.scorer->ScoreTrimmed(names.Trimmed(n)));
     }
     return;
   }
-  for (std::size_t stretch = first; stretch < end; stretch += kNamesPerBlock) {
-    const std::size_t count = std::min(end - stretch, kNamesPerBlock);
-    std::memset(row + stretch, 0, count);
-    const std::size_t found = mine.filter.Scan(names, stretch, count, cutoff);
-    const uint16_t* candidates = mine.filter.candidates();
-    for (std::size_t k = 0; k < found; ++k) {
-      if (k + kPrefetchDistance < found) {
-        names.Prefetch(stretch + candidates[k + kPrefetchDistance]);
-      }
-      const std::size_t n = stretch + candidates[k];
-      row[n] = static_cast<uint8_t>(
-          scorer.ScoreTrimmedAtLeast(names.Trimmed(n), cutoff, mine.bound));
-    }
-  }
+  // The names that the filter passes over score 0.
+  std::memset(row + first, 0, end - first);
+  mine.VisitColumns(names, first, end, cutoff,
+                    [row](std::size_t n, int32_t score) {
+                      row[n] = static_cast<uint8_t>(score);
+                      return true;
+                    });
 }
 
 template <typename References, typename Names>
@@ -99,12 +81,7 @@ Status MatrixOf(const References& references, const Names& names,
         std::memset(row + first_column, 0, end_column - first_column);
         continue;
       }
-      if (!mine.scorer.has_value() || mine.row != r) {
-        mine.scorer.emplace(references[r], scan_limit);
-        mine.row = r;
-        mine.bound = LoopBound();
-        mine.filter.Use(*mine.scorer);
-      }
+      mine.Prepare(r, references[r], scan_limit);
       ScoreColumns(names, first_column, end_column, cutoff, mine, row);
     }
   };

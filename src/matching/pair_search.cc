@@ -12,10 +12,9 @@
 #include <atomic>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "matching/blocks.h"
-#include "matching/summary_filter.h"
+#include "matching/row_scorer.h"
 
 namespace namescore::matching {
 namespace {
@@ -24,8 +23,6 @@ namespace {
 // most pairs a block holds, so that its count of pairs fits its record.
 constexpr long double kMostBlocks = 1 << 14;
 constexpr std::size_t kMostPairsPerBlock = std::size_t{1} << 31;
-
-constexpr std::size_t kPrefetchDistance = 16;
 
 struct Grid {
   std::size_t rows;     // per block
@@ -51,48 +48,16 @@ Grid GridOf(std::size_t row_count, std::size_t column_count,
   return grid;
 }
 
-struct alignas(64) RowScorer {
-  std::optional<CutoffScorer> scorer;
-  std::size_t row = 0;
-  LoopBound bound;  // for `row` alone
-  SummaryFilter filter;
-};
-
-std::size_t CountOf(const NameList& names) { return names.count; }
-std::size_t CountOf(const PreparedNames& names) { return names.count(); }
-
 // The pairs of one row's columns from .. end - 1 that reach `cutoff` (1 to
 // 100), in column order, to *pairs; false when their room could not be had.
-bool SearchColumns(const NameList& names, std::size_t row, std::size_t from,
+template <typename Names>
+bool SearchColumns(const Names& names, std::size_t row, std::size_t from,
                    std::size_t end, int32_t cutoff, RowScorer& mine,
                    PairChunks* pairs) {
-  for (std::size_t n = from; n < end; ++n) {
-    names.Prefetch(n + kPrefetchDistance);
-    const int32_t score =
-        mine.scorer->ScoreCutoff(names[n], cutoff, mine.bound);
-    if (score != 0 && !pairs->Add(Pair{row, n, score})) return false;
-  }
-  return true;
-}
-
-bool SearchColumns(const PreparedNames& names, std::size_t row,
-                   std::size_t from, std::size_t end, int32_t cutoff,
-                   RowScorer& mine, PairChunks* pairs) {
-  for (std::size_t stretch = from; stretch < end; stretch += kNamesPerBlock) {
-    const std::size_t count = std::min(end - stretch, kNamesPerBlock);
-    const std::size_t found = mine.filter.Scan(names, stretch, count, cutoff);
-    const uint16_t* candidates = mine.filter.candidates();
-    for (std::size_t k = 0; k < found; ++k) {
-      if (k + kPrefetchDistance < found) {
-        names.Prefetch(stretch + candidates[k + kPrefetchDistance]);
-      }
-      const std::size_t n = stretch + candidates[k];
-      const int32_t score = mine.scorer->ScoreTrimmedAtLeast(
-          names.Trimmed(n), cutoff, mine.bound);
-      if (score != 0 && !pairs->Add(Pair{row, n, score})) return false;
-    }
-  }
-  return true;
+  return mine.VisitColumns(
+      names, from, end, cutoff, [row, pairs](std::size_t n, int32_t score) {
+        return score == 0 || pairs->Add(Pair{row, n, score});
+      });
 }
 
 // What the search's threads share: a memory failure stops them all,
@@ -143,12 +108,7 @@ Status SearchPairs(const Queries& queries, const Names& names, bool one_list,
       const std::size_t from =
           one_list ? std::max(first_column, r + 1) : first_column;
       if (from >= end_column) continue;
-      if (!mine.scorer.has_value() || mine.row != r) {
-        mine.scorer.emplace(queries[r], scan_limit);
-        mine.row = r;
-        mine.bound = LoopBound();
-        mine.filter.Use(*mine.scorer);
-      }
+      mine.Prepare(r, queries[r], scan_limit);
       if (!SearchColumns(names, r, from, end_column, cutoff, mine, &pairs)) {
         search.out_of_memory.store(true, std::memory_order_relaxed);
         return;

@@ -85,6 +85,10 @@ class PreparedNames {
   std::unique_ptr<uint64_t[]> thrice_;
 };
 
+// The number of names of either kind of list.
+inline std::size_t CountOf(const NameList& names) { return names.count; }
+inline std::size_t CountOf(const PreparedNames& names) { return names.count(); }
+
 }  // namespace namescore::matching
 
 #endif  // NAMESCORE_MATCHING_PREPARED_NAMES_H_

@@ -10,9 +10,6 @@
 namespace namescore::matching {
 namespace {
 
-std::size_t CountOf(const NameList& names) { return names.count; }
-std::size_t CountOf(const PreparedNames& names) { return names.count(); }
-
 template <typename A, typename B>
 Status RowsOf(const A& a, const B& b, int32_t scan_limit, int32_t cutoff,
               const BulkRun& run, uint8_t* scores) {
