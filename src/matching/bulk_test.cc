@@ -30,14 +30,9 @@ using test_support::FailingStarter;
 using test_support::GeneratedNames;
 using test_support::Names;
 using test_support::nothrow_allocations_left;
+using test_support::Prepared;
 using test_support::Threads;
 using testing_support::LiteralSimilarityScore;
-
-std::unique_ptr<PreparedNames> Prepared(const Names& names) {
-  std::unique_ptr<PreparedNames> made;
-  EXPECT_EQ(PreparedNames::Make(names.List(), Threads(2), &made), Status::kOk);
-  return made;
-}
 
 const int32_t kCutoffs[] = {INT_MIN, -5, 0, 1, 40, 70, 100, 101};
 

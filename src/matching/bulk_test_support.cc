@@ -1,5 +1,7 @@
 #include "matching/bulk_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <new>
 #include <random>
 
@@ -56,6 +58,12 @@ BulkRun Threads(unsigned threads) {
   BulkRun run;
   run.threads = threads;
   return run;
+}
+
+std::unique_ptr<PreparedNames> Prepared(const Names& names) {
+  std::unique_ptr<PreparedNames> made;
+  EXPECT_EQ(PreparedNames::Make(names.List(), Threads(2), &made), Status::kOk);
+  return made;
 }
 
 }  // namespace namescore::matching::test_support

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,9 @@ int32_t Expected(const std::string& reference, const std::string& name,
 
 // A run on `threads` threads.
 BulkRun Threads(unsigned threads);
+
+// `names` prepared on two threads; the test fails when they cannot be.
+std::unique_ptr<PreparedNames> Prepared(const Names& names);
 
 // Fails the start of thread number `failing` (from 0) with `status`.
 class FailingStarter : public ThreadStarter {

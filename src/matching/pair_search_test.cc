@@ -24,6 +24,7 @@ using test_support::FailingStarter;
 using test_support::GeneratedNames;
 using test_support::Names;
 using test_support::nothrow_allocations_left;
+using test_support::Prepared;
 using test_support::Threads;
 
 using Found = std::vector<std::tuple<std::size_t, std::size_t, int32_t>>;
@@ -81,12 +82,6 @@ Found Searched(const Names& queries, const Names& names, bool one_list,
                             Threads(threads), &found, block);
   EXPECT_EQ(status, Status::kOk);
   return Drained(found, 1000);
-}
-
-std::unique_ptr<PreparedNames> Prepared(const Names& names) {
-  std::unique_ptr<PreparedNames> made;
-  EXPECT_EQ(PreparedNames::Make(names.List(), Threads(2), &made), Status::kOk);
-  return made;
 }
 
 std::vector<std::string> WithEdgeNames(std::vector<std::string> names) {
