@@ -104,21 +104,21 @@ double Seconds(const std::function<void()>& run) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Rounds of `plain` and `faster` back to back, the first of the two
-// changing every round; prints the median time of each per item and the
-// median, lowest and highest ratio plain / faster.
-void Compare(const char* what, int rounds, double items,
-             const std::function<void()>& plain,
-             const std::function<void()>& faster) {
+// For each round r of `rounds`, `plain(r)` and `faster(r)` back to back,
+// the first of the two changing every round; prints the median time of each
+// per item and the median, lowest and highest ratio plain / faster.
+void CompareQueries(const char* what, size_t rounds, double items,
+                    const std::function<void(size_t)>& plain,
+                    const std::function<void(size_t)>& faster) {
   std::vector<double> plain_times, faster_times, ratios;
-  for (int round = 0; round < rounds; ++round) {
+  for (size_t round = 0; round < rounds; ++round) {
     double p, f;
     if (round % 2 == 0) {
-      p = Seconds(plain);
-      f = Seconds(faster);
+      p = Seconds([&] { plain(round); });
+      f = Seconds([&] { faster(round); });
     } else {
-      f = Seconds(faster);
-      p = Seconds(plain);
+      f = Seconds([&] { faster(round); });
+      p = Seconds([&] { plain(round); });
     }
     plain_times.push_back(p);
     faster_times.push_back(f);
@@ -136,36 +136,13 @@ void Compare(const char* what, int rounds, double items,
   std::fflush(stdout);
 }
 
-// For each query, `plain(q)` and `faster(q)` back to back, the first of the
-// two changing every query; prints the median time per item of each and the
-// median, lowest and highest ratio over the queries.
-void CompareQueries(const char* what, size_t queries, double items,
-                    const std::function<void(size_t)>& plain,
-                    const std::function<void(size_t)>& faster) {
-  std::vector<double> plain_times, faster_times, ratios;
-  for (size_t q = 0; q < queries; ++q) {
-    double p, f;
-    if (q % 2 == 0) {
-      p = Seconds([&] { plain(q); });
-      f = Seconds([&] { faster(q); });
-    } else {
-      f = Seconds([&] { faster(q); });
-      p = Seconds([&] { plain(q); });
-    }
-    plain_times.push_back(p);
-    faster_times.push_back(f);
-    ratios.push_back(p / f);
-  }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf("%-44s %9.1f %9.1f %7.2fx  (%.2f to %.2f)\n", what,
-              median(plain_times) / items * 1e9,
-              median(faster_times) / items * 1e9, median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
-  std::fflush(stdout);
+// The same, each round running the same `plain` and `faster`.
+void Compare(const char* what, int rounds, double items,
+             const std::function<void()>& plain,
+             const std::function<void()>& faster) {
+  CompareQueries(
+      what, static_cast<size_t>(rounds), items, [&](size_t) { plain(); },
+      [&](size_t) { faster(); });
 }
 
 void Fail(const char* what) {
@@ -356,27 +333,28 @@ int main(int argc, char** argv) {
               std::thread::hardware_concurrency(), rounds);
 
   if (pair_queries > 0 && pair_names > 0) {
-    const Texts queries(DistinctNames(pair_queries, 1000, 4));
+    const Texts query_texts(DistinctNames(pair_queries, 1000, 4));
     const Texts columns(DistinctNames(pair_names, 1000, 5));
     const double before = static_cast<double>(held_bytes.load());
     peak_bytes = held_bytes.load();
-    const PairArrays found = PairsAbove(queries, columns, 80, threads);
+    const PairArrays found = PairsAbove(query_texts, columns, 80, threads);
     const double peak = static_cast<double>(peak_bytes.load());
     const double pair_count = static_cast<double>(found.score.size());
     std::printf(
         "pairs above 80 of %zu x %zu names: %.0f pairs; the call and the "
         "three arrays took %.2f MB at their peak beyond the names (%.2f "
         "MB); twice the pairs: %.2f MB, the matrix: %.1f MB\n",
-        queries.size(), columns.size(), pair_count, (peak - before) / 1e6,
+        query_texts.size(), columns.size(), pair_count, (peak - before) / 1e6,
         before / 1e6, 2 * pair_count * sizeof(namescore_pair) / 1e6,
-        static_cast<double>(queries.size()) *
+        static_cast<double>(query_texts.size()) *
             static_cast<double>(columns.size()) / 1e6);
-    std::vector<uint8_t> matrix(queries.size() * columns.size());
+    std::vector<uint8_t> matrix(query_texts.size() * columns.size());
     auto cdist = [&] {
-      if (namescore_cdist(
-              queries.bytes.data(), queries.lengths.data(), queries.size(),
-              columns.bytes.data(), columns.lengths.data(), columns.size(), 255,
-              80, threads, nullptr, nullptr, matrix.data()) != NAMESCORE_OK) {
+      if (namescore_cdist(query_texts.bytes.data(), query_texts.lengths.data(),
+                          query_texts.size(), columns.bytes.data(),
+                          columns.lengths.data(), columns.size(), 255, 80,
+                          threads, nullptr, nullptr,
+                          matrix.data()) != NAMESCORE_OK) {
         Fail("cdist failed");
       }
     };
@@ -384,7 +362,7 @@ int main(int argc, char** argv) {
     if (!AreTheMatrix(found, matrix, columns.size())) {
       Fail("the pairs are not those of the matrix");
     }
-    if (!AreTheMatrix(PairsAbove(queries, columns, 80, 1), matrix,
+    if (!AreTheMatrix(PairsAbove(query_texts, columns, 80, 1), matrix,
                       columns.size())) {
       Fail("the pairs differ between thread counts");
     }
@@ -393,7 +371,7 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof(what), "pairs above 80 vs cdist, %u threads",
                   threads);
     Compare(what, rounds, static_cast<double>(matrix.size()), cdist,
-            [&] { PairsAbove(queries, columns, 80, threads); });
+            [&] { PairsAbove(query_texts, columns, 80, threads); });
   }
   if (duplicate_names > 0) {
     const Texts list(DistinctNames(duplicate_names, 1000, 6));
