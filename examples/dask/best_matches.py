@@ -24,17 +24,15 @@ Without --scheduler the script starts a Dask cluster on this machine; with
 able to import namescore and to read the names file under the same path.
 """
 import argparse
-import contextlib
-import errno
 import math
 import os
-import sys
 
 import dask
 import dask.bag
 from dask.distributed import Client, LocalCluster
 
 import namescore
+from script_files import check_readable, outputs
 
 # A line read as Latin-1 is its bytes one to one, so that a str of it is
 # scored as exactly those bytes.
@@ -100,40 +98,6 @@ def best_matches(names_path, references, scan_limit, top, partitions,
     return result
 
 
-def refuse(doing, path, reason):
-    """Ends the script with one line naming `path` and exit status 2."""
-    print(f"best_matches.py: cannot {doing} {path}: {reason}", file=sys.stderr)
-    sys.exit(2)
-
-
-def check_readable(path):
-    """Ends the script as refuse() does when `path` cannot be read as a
-    file."""
-    try:
-        with open(path, "rb") as text:
-            text.read(1)
-    except OSError as error:
-        refuse("read", path, error.strerror or error)
-
-
-def create_beside(path):
-    """A new empty file in the folder of `path`, to be renamed to `path`
-    once written, as (its path, its file opened for writing); ends the
-    script as refuse() does when `path` could not be written: its folder
-    missing or unwritable, or `path` a folder."""
-    if os.path.isdir(path):
-        refuse("write", path, os.strerror(errno.EISDIR))
-    folder, name = os.path.split(os.path.abspath(path))
-    temporary = os.path.join(folder, f".{name}.{os.getpid()}.tmp")
-    try:
-        # Made as open() makes a file, its mode from the umask.
-        descriptor = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL,
-                             0o666)
-    except OSError as error:
-        refuse("write", path, error.strerror or error)
-    return temporary, os.fdopen(descriptor, "wb")
-
-
 def write_matches(out, matches):
     for reference_number, best in enumerate(matches, start=1):
         for rank, (score, name) in enumerate(best, start=1):
@@ -169,25 +133,18 @@ def main():
 
     check_readable(args.names)
     check_readable(args.references)
-    temporary, out = create_beside(args.output)
-    try:
-        with out:
-            references = read_lines(args.references)
-            if args.scheduler:
-                client = Client(args.scheduler)
-            else:
-                client = Client(LocalCluster(n_workers=args.workers,
-                                             processes=True))
-            with client:
-                matches = best_matches(args.names, references,
-                                       args.scan_limit, args.top,
-                                       args.partitions, args.score_cutoff)
-            write_matches(out, matches)
-        os.replace(temporary, args.output)
-    except BaseException:
-        with contextlib.suppress(OSError):
-            os.unlink(temporary)
-        raise
+    with outputs(args.output) as (out,):
+        references = read_lines(args.references)
+        if args.scheduler:
+            client = Client(args.scheduler)
+        else:
+            client = Client(LocalCluster(n_workers=args.workers,
+                                         processes=True))
+        with client:
+            matches = best_matches(args.names, references, args.scan_limit,
+                                   args.top, args.partitions,
+                                   args.score_cutoff)
+        write_matches(out, matches)
 
 
 if __name__ == "__main__":

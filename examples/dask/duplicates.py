@@ -17,21 +17,21 @@ of its group (names linked by pairs, directly or through other names, are a
 group; a name of no pair is its own), as namescore.groups gives them.
 
 A names file that cannot be read, or an output that cannot be written, ends
-the script with one line naming it and exit status 2, before any work.
+the script with one line naming it and exit status 2, before any work; a run
+that fails later leaves no output, and an earlier one as it was.
 
 Without --scheduler the script starts a Dask cluster on this machine; with
 --scheduler tcp://host:8786 it runs on that cluster, whose workers must be
 able to import namescore and to read the names file under the same path.
 """
 import argparse
-import os
-import sys
 
 import dask
 import numpy
 from dask.distributed import Client, LocalCluster
 
 import namescore
+from script_files import check_readable, outputs
 
 # A line read as Latin-1 is its bytes one to one, so that a str of it is
 # scored as exactly those bytes.
@@ -133,32 +133,6 @@ def duplicates(path, block, score_cutoff, scan_limit, pairs_out):
     return lines, numpy.concatenate(firsts), numpy.concatenate(seconds)
 
 
-def check_readable(path):
-    try:
-        with open(path, "rb") as text:
-            text.read(1)
-    except OSError as error:
-        fail(f"cannot read {path}: {error.strerror or error}")
-
-
-def check_writable(path):
-    """Ends the script with one line when `path` cannot be written; leaves
-    no file behind that was not there."""
-    existed = os.path.lexists(path)
-    try:
-        with open(path, "ab"):
-            pass
-    except OSError as error:
-        fail(f"cannot write {path}: {error.strerror or error}")
-    if not existed:
-        os.remove(path)
-
-
-def fail(message):
-    print(f"duplicates.py: {message}", file=sys.stderr)
-    sys.exit(2)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("names", help="names file, one name per line")
@@ -183,23 +157,23 @@ def main():
         parser.error("--block must be at least 1")
 
     check_readable(args.names)
-    check_writable(args.pairs)
-    if args.groups:
-        check_writable(args.groups)
-    if args.scheduler:
-        client = Client(args.scheduler)
-    else:
-        client = Client(LocalCluster(n_workers=args.workers, processes=True,
-                                     dashboard_address=None))
-    with client, open(args.pairs, "wb") as pairs_out:
-        lines, first, second = duplicates(args.names, args.block,
-                                          args.score_cutoff, args.scan_limit,
-                                          pairs_out)
-    if args.groups:
-        labels = namescore.groups((first, second), lines)
-        with open(args.groups, "wb") as groups_out:
-            groups_out.write(b"".join(b"%d\t%d\n" % (i + 1, label + 1)
-                                      for i, label in enumerate(labels.tolist())))
+    paths = [args.pairs] + ([args.groups] if args.groups else [])
+    with outputs(*paths) as files:
+        if args.scheduler:
+            client = Client(args.scheduler)
+        else:
+            client = Client(LocalCluster(n_workers=args.workers,
+                                         processes=True,
+                                         dashboard_address=None))
+        with client:
+            lines, first, second = duplicates(args.names, args.block,
+                                              args.score_cutoff,
+                                              args.scan_limit, files[0])
+        if args.groups:
+            labels = namescore.groups((first, second), lines)
+            files[1].write(b"".join(
+                b"%d\t%d\n" % (i + 1, label + 1)
+                for i, label in enumerate(labels.tolist())))
 
 
 if __name__ == "__main__":

@@ -110,3 +110,30 @@ def test_an_output_that_cannot_be_written_ends_with_one_line_before_any_work(
                             "--score-cutoff", 80)
     assert unreadable.returncode == 2
     assert unreadable.stderr.startswith(b"duplicates.py: cannot read ")
+
+
+def test_a_failed_run_leaves_no_output_and_an_earlier_one_as_it_was(
+        names_file, scheduler, tmp_path):
+    # The names file goes right after its check, so that the run fails once
+    # it has begun.
+    path, _ = names_file
+    names = tmp_path / "names.txt"
+    names.write_bytes(path.read_bytes())
+    pairs = tmp_path / "pairs.txt"
+    pairs.write_bytes(b"earlier\n")
+    script = subprocess.run(
+        [sys.executable, "-c",
+         "import os, sys, duplicates\n"
+         "check = duplicates.check_readable\n"
+         "def check_then_remove(path):\n"
+         "    check(path)\n"
+         "    os.unlink(path)\n"
+         "duplicates.check_readable = check_then_remove\n"
+         "duplicates.main()\n",
+         str(names), str(pairs), "--groups", str(tmp_path / "groups.txt"),
+         "--score-cutoff", "80", "--scheduler", scheduler],
+        capture_output=True, timeout=120)
+    assert script.returncode == 1
+    assert b"FileNotFoundError" in script.stderr
+    assert sorted(os.listdir(tmp_path)) == ["pairs.txt"]
+    assert pairs.read_bytes() == b"earlier\n"
