@@ -253,6 +253,50 @@ PairArrays Duplicates(const Texts& names, int32_t cutoff, unsigned threads) {
   return Taken(pairs);
 }
 
+// A list of `texts` prepared once (namescore_names), freed with it.
+class PreparedTexts {
+ public:
+  PreparedTexts(const Texts& texts, unsigned threads) {
+    if (namescore_names_new(texts.bytes.data(), texts.lengths.data(),
+                            texts.size(), threads, nullptr, nullptr,
+                            &list_) != NAMESCORE_OK) {
+      Fail("no prepared list");
+    }
+  }
+  ~PreparedTexts() { namescore_names_free(list_); }
+  PreparedTexts(const PreparedTexts&) = delete;
+  PreparedTexts& operator=(const PreparedTexts&) = delete;
+  const namescore_names* get() const { return list_; }
+
+ private:
+  namescore_names* list_ = nullptr;
+};
+
+PairArrays PairsAbove(const PreparedTexts& queries, const PreparedTexts& names,
+                      int32_t cutoff, unsigned threads) {
+  namescore_pairs* pairs = nullptr;
+  if (namescore_pairs_above_names(queries.get(), names.get(), 255, cutoff,
+                                  threads, nullptr, nullptr,
+                                  &pairs) != NAMESCORE_OK) {
+    Fail("pairs_above_names failed");
+  }
+  return Taken(pairs);
+}
+
+PairArrays Duplicates(const PreparedTexts& names, int32_t cutoff,
+                      unsigned threads) {
+  namescore_pairs* pairs = nullptr;
+  if (namescore_duplicates_names(names.get(), 255, cutoff, threads, nullptr,
+                                 nullptr, &pairs) != NAMESCORE_OK) {
+    Fail("duplicates_names failed");
+  }
+  return Taken(pairs);
+}
+
+bool operator==(const PairArrays& a, const PairArrays& b) {
+  return a.query == b.query && a.name == b.name && a.score == b.score;
+}
+
 // Whether `pairs` are the non-zero scores of the row-major `matrix`.
 bool AreTheMatrix(const PairArrays& pairs, const std::vector<uint8_t>& matrix,
                   size_t columns) {
@@ -329,6 +373,8 @@ int main(int argc, char** argv) {
     }
   }
   if (rounds < 1 || search_names < 1 || threads < 1) Fail("bad option value");
+  // The thread count that the pairs are checked with besides `threads`.
+  const unsigned other_threads = threads > 1 ? (threads + 1) / 2 : 2;
   std::printf("usable cores: %u, hardware threads: %u, rounds: %d\n", Cores(),
               std::thread::hardware_concurrency(), rounds);
 
@@ -362,16 +408,31 @@ int main(int argc, char** argv) {
     if (!AreTheMatrix(found, matrix, columns.size())) {
       Fail("the pairs are not those of the matrix");
     }
-    if (!AreTheMatrix(PairsAbove(query_texts, columns, 80, 1), matrix,
-                      columns.size())) {
+    if (!AreTheMatrix(PairsAbove(query_texts, columns, 80, other_threads),
+                      matrix, columns.size())) {
       Fail("the pairs differ between thread counts");
+    }
+    const double cells = static_cast<double>(matrix.size());
+    std::vector<uint8_t>().swap(matrix);
+    const PreparedTexts prepared_queries(query_texts, threads);
+    const PreparedTexts prepared_columns(columns, threads);
+    if (!(PairsAbove(prepared_queries, prepared_columns, 80, threads) ==
+          found)) {
+      Fail("the pairs of the prepared lists differ");
     }
     std::printf("\n%-44s %9s %9s %8s\n", "", "plain ns", "bulk ns", "ratio");
     char what[80];
     std::snprintf(what, sizeof(what), "pairs above 80 vs cdist, %u threads",
                   threads);
-    Compare(what, rounds, static_cast<double>(matrix.size()), cdist,
+    matrix.resize(query_texts.size() * columns.size());
+    Compare(what, rounds, cells, cdist,
             [&] { PairsAbove(query_texts, columns, 80, threads); });
+    std::vector<uint8_t>().swap(matrix);
+    std::snprintf(what, sizeof(what), "pairs above 80: prepared vs plain");
+    Compare(
+        what, rounds, cells,
+        [&] { PairsAbove(query_texts, columns, 80, threads); },
+        [&] { PairsAbove(prepared_queries, prepared_columns, 80, threads); });
   }
   if (duplicate_names > 0) {
     const Texts list(DistinctNames(duplicate_names, 1000, 6));
@@ -382,8 +443,12 @@ int main(int argc, char** argv) {
       above += against.query[p] < against.name[p];
     }
     if (above != within.score.size() ||
-        Duplicates(list, 80, 1).score != within.score) {
+        !(Duplicates(list, 80, other_threads) == within)) {
       Fail("the duplicates are not the pairs above the diagonal");
+    }
+    const PreparedTexts prepared(list, threads);
+    if (!(Duplicates(prepared, 80, threads) == within)) {
+      Fail("the duplicates of the prepared list differ");
     }
     std::printf("duplicates above 80 in %zu names: %zu pairs\n", list.size(),
                 within.score.size());
@@ -399,6 +464,10 @@ int main(int argc, char** argv) {
     Compare(
         what, rounds, pairs / 2, [&] { Duplicates(list, 80, 1); },
         [&] { Duplicates(list, 80, threads); });
+    Compare(
+        "duplicates above 80: prepared vs plain", rounds, pairs / 2,
+        [&] { Duplicates(list, 80, threads); },
+        [&] { Duplicates(prepared, 80, threads); });
   }
   if (rows > 0) {
     const std::string reference = ReferenceName(Script::kLatin);

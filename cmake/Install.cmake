@@ -46,8 +46,10 @@ set(NAMESCORE_C_CALLS
   namescore_names_count namescore_names_get namescore_names_free
   namescore_scorer_score_many_names namescore_scorer_extract_names
   namescore_cdist_names namescore_pairs_above namescore_duplicates
+  namescore_pairs_above_names namescore_duplicates_names
   namescore_pairs_left namescore_pairs_take namescore_pairs_free
-  namescore_groups namescore_cpdist namescore_best_new namescore_best_add
+  namescore_groups namescore_cpdist namescore_cpdist_names
+  namescore_best_new namescore_best_add
   namescore_best_count namescore_best_matches namescore_best_free
   namescore_scorer_free namescore_version)
 

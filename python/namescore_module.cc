@@ -273,40 +273,22 @@ py::object MatrixOf(const py::module_& numpy, size_t rows, size_t columns,
   return matrix;
 }
 
-struct NamesFree {
-  void operator()(namescore_names* list) const { namescore_names_free(list); }
-};
-
 // cdist with a prepared list on one side or both: the other side, when
 // plain, prepared for the call.
 py::object PreparedCdist(const Encoder& encoder, const py::module_& numpy,
-                         py::handle references,
-                         const namescore_names* prepared_rows, py::handle names,
-                         const namescore_names* prepared_columns, int32_t limit,
+                         py::handle references, py::handle names, int32_t limit,
                          int32_t cutoff, unsigned threads) {
-  std::unique_ptr<namescore_names, NamesFree> made;
-  auto prepare = [&](py::handle plain, const char* what) {
-    NameBlocks blocks(encoder, plain, what, false);
-    blocks.Next(SIZE_MAX);
-    namescore_names* list = nullptr;
-    RunWithoutGil([&] {
-      return namescore_names_new(blocks.texts(), blocks.lengths(),
-                                 blocks.count(), threads, StopForSignal,
-                                 nullptr, &list);
-    });
-    made.reset(list);
-    return list;
-  };
-  if (prepared_rows == nullptr)
-    prepared_rows = prepare(references, "references");
-  if (prepared_columns == nullptr) prepared_columns = prepare(names, "names");
-  return MatrixOf(numpy, namescore_names_count(prepared_rows),
-                  namescore_names_count(prepared_columns),
-                  [&](uint8_t* scores) {
+  namescore::python::HeldList made_rows, made_columns;
+  const namescore_names* rows = namescore::python::ListOf(
+      encoder, references, "references", threads, &made_rows);
+  const namescore_names* columns = namescore::python::ListOf(
+      encoder, names, "names", threads, &made_columns);
+  return MatrixOf(numpy, namescore_names_count(rows),
+                  namescore_names_count(columns), [&](uint8_t* scores) {
                     RunWithoutGil([&] {
-                      return namescore_cdist_names(
-                          prepared_rows, prepared_columns, limit, cutoff,
-                          threads, StopForSignal, nullptr, scores);
+                      return namescore_cdist_names(rows, columns, limit, cutoff,
+                                                   threads, StopForSignal,
+                                                   nullptr, scores);
                     });
                   });
 }
@@ -323,11 +305,9 @@ py::object Cdist(py::handle references, py::handle names, py::handle scan_limit,
   const unsigned threads = Workers(workers);
   const std::shared_ptr<const Encoder> encoder =
       EncoderFor(encoding, EncodingErrors(encoding_errors));
-  const namescore_names* prepared_rows = PreparedList(references);
-  const namescore_names* prepared_columns = PreparedList(names);
-  if (prepared_rows != nullptr || prepared_columns != nullptr) {
-    return PreparedCdist(*encoder, numpy, references, prepared_rows, names,
-                         prepared_columns, limit, cutoff, threads);
+  if (PreparedList(references) != nullptr || PreparedList(names) != nullptr) {
+    return PreparedCdist(*encoder, numpy, references, names, limit, cutoff,
+                         threads);
   }
   NameBlocks rows(*encoder, references, "references", false);
   NameBlocks columns(*encoder, names, "names", false);

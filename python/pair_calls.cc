@@ -15,6 +15,7 @@
 #include "module_arguments.h"
 #include "names.h"
 #include "namescore/namescore.h"
+#include "prepared_names.h"
 
 namespace namescore::python {
 namespace {
@@ -69,9 +70,21 @@ py::tuple PairsAbove(py::handle queries, py::handle choices,
   const unsigned threads = Workers(workers);
   const std::shared_ptr<const Encoder> encoder =
       EncoderFor(encoding, EncodingErrors(encoding_errors));
+  namescore_pairs* found = nullptr;
+  if (PreparedList(queries) != nullptr || PreparedList(choices) != nullptr) {
+    HeldList made_rows, made_columns;
+    const namescore_names* rows =
+        ListOf(*encoder, queries, "queries", threads, &made_rows);
+    const namescore_names* columns =
+        ListOf(*encoder, choices, "choices", threads, &made_columns);
+    RunWithoutGil([&] {
+      return namescore_pairs_above_names(rows, columns, limit, cutoff, threads,
+                                         StopForSignal, nullptr, &found);
+    });
+    return Arrays(numpy, HeldPairs(found));
+  }
   const AllNames rows(*encoder, queries, "queries");
   const AllNames columns(*encoder, choices, "choices");
-  namescore_pairs* found = nullptr;
   RunWithoutGil([&] {
     return namescore_pairs_above(rows.blocks.texts(), rows.blocks.lengths(),
                                  rows.blocks.count(), columns.blocks.texts(),
@@ -91,8 +104,15 @@ py::tuple Duplicates(py::handle names, py::handle score_cutoff,
   const unsigned threads = Workers(workers);
   const std::shared_ptr<const Encoder> encoder =
       EncoderFor(encoding, EncodingErrors(encoding_errors));
-  const AllNames list(*encoder, names, "names");
   namescore_pairs* found = nullptr;
+  if (const namescore_names* list = PreparedList(names)) {
+    RunWithoutGil([&] {
+      return namescore_duplicates_names(list, limit, cutoff, threads,
+                                        StopForSignal, nullptr, &found);
+    });
+    return Arrays(numpy, HeldPairs(found));
+  }
+  const AllNames list(*encoder, names, "names");
   RunWithoutGil([&] {
     return namescore_duplicates(list.blocks.texts(), list.blocks.lengths(),
                                 list.blocks.count(), limit, cutoff, threads,
@@ -138,6 +158,16 @@ py::object Groups(py::handle first, py::handle second, py::handle count) {
   return labels;
 }
 
+// ValueError unless the two lists of cpdist are equally long.
+void RequireEqualLengths(size_t a, size_t b) {
+  if (a != b) {
+    PyErr_Format(PyExc_ValueError,
+                 "a and b must be equally long, not of %zu and %zu names", a,
+                 b);
+    throw py::error_already_set();
+  }
+}
+
 py::object Cpdist(py::handle a, py::handle b, py::handle scan_limit,
                   py::handle score_cutoff, py::handle workers,
                   const std::string& encoding, py::handle encoding_errors) {
@@ -147,14 +177,26 @@ py::object Cpdist(py::handle a, py::handle b, py::handle scan_limit,
   const unsigned threads = Workers(workers);
   const std::shared_ptr<const Encoder> encoder =
       EncoderFor(encoding, EncodingErrors(encoding_errors));
+  if (PreparedList(a) != nullptr || PreparedList(b) != nullptr) {
+    HeldList made_left, made_right;
+    const namescore_names* left = ListOf(*encoder, a, "a", threads, &made_left);
+    const namescore_names* right =
+        ListOf(*encoder, b, "b", threads, &made_right);
+    const size_t rows = namescore_names_count(left);
+    RequireEqualLengths(rows, namescore_names_count(right));
+    py::object scores = numpy.attr("empty")(rows, numpy.attr("uint8"));
+    if (rows == 0) return scores;
+    const ArrayView out(scores, true);
+    RunWithoutGil([&] {
+      return namescore_cpdist_names(left, right, limit, cutoff, threads,
+                                    StopForSignal, nullptr,
+                                    out.data<uint8_t>());
+    });
+    return scores;
+  }
   const AllNames left(*encoder, a, "a");
   const AllNames right(*encoder, b, "b");
-  if (left.blocks.count() != right.blocks.count()) {
-    PyErr_Format(PyExc_ValueError,
-                 "a and b must be equally long, not of %zu and %zu names",
-                 left.blocks.count(), right.blocks.count());
-    throw py::error_already_set();
-  }
+  RequireEqualLengths(left.blocks.count(), right.blocks.count());
   py::object scores =
       numpy.attr("empty")(left.blocks.count(), numpy.attr("uint8"));
   if (left.blocks.count() == 0) return scores;
@@ -193,7 +235,8 @@ void AddPairCalls(py::module_& module) {
              "The score of a[i] against b[i] for every row i, as a numpy array "
              "of uint8: score(a[i], b[i], scan_limit, encoding, "
              "score_cutoff=score_cutoff). The two must be equally long "
-             "(ValueError). Scores on `workers` threads (-1: every core) "
+             "(ValueError); either may be Names. Scores on `workers` threads "
+             "(-1: every core) "
              "without holding the GIL; needs numpy.");
   module.attr("cpdist").attr("__module__") = "namescore";
 }

@@ -27,10 +27,7 @@
 namespace namescore::python {
 namespace {
 
-struct ListFree {
-  void operator()(namescore_names* list) const { namescore_names_free(list); }
-};
-using List = std::unique_ptr<namescore_names, ListFree>;
+using List = HeldList;
 
 // Makes the C list of `count` names on `threads` threads, stopped by a
 // signal; MemoryError, RuntimeError or the signal's exception on failure.
@@ -321,6 +318,16 @@ const namescore_names* PreparedList(py::handle names) {
   HeldInstance<Names>(names.ptr(), &holding);
   if (holding == Holding::kOtherType) return nullptr;
   return Held(names).list();
+}
+
+const namescore_names* ListOf(const Encoder& encoder, py::handle names,
+                              const char* what, unsigned threads,
+                              HeldList* made) {
+  if (const namescore_names* list = PreparedList(names)) return list;
+  NameBlocks blocks(encoder, names, what, false);
+  blocks.Next(SIZE_MAX);
+  *made = MakeList(blocks.texts(), blocks.lengths(), blocks.count(), threads);
+  return made->get();
 }
 
 py::object PreparedItem(py::handle names, size_t index) {

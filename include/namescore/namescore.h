@@ -327,6 +327,31 @@ namescore_cpdist(const char* const* a, const size_t* a_lens,
                  int32_t scan_limit, int32_t score_cutoff, unsigned threads,
                  namescore_interrupt interrupt, void* context, uint8_t* scores);
 
+/* Since 1.2. namescore_pairs_above of two lists prepared once: the same
+ * pairs, their indices those of the lists. Most pairs are passed over
+ * without reading the name, so that one list searched again and again
+ * costs a fraction of the plain call. */
+NAMESCORE_API int NAMESCORE_CALL namescore_pairs_above_names(
+    const namescore_names* queries, const namescore_names* names,
+    int32_t scan_limit, int32_t score_cutoff, unsigned threads,
+    namescore_interrupt interrupt, void* context, namescore_pairs** pairs);
+
+/* Since 1.2. namescore_duplicates within a list prepared once: the same
+ * pairs, most of them passed over without reading the name. */
+NAMESCORE_API int NAMESCORE_CALL namescore_duplicates_names(
+    const namescore_names* names, int32_t scan_limit, int32_t score_cutoff,
+    unsigned threads, namescore_interrupt interrupt, void* context,
+    namescore_pairs** pairs);
+
+/* Since 1.2. namescore_cpdist of two lists prepared once, row i pairing
+ * name i of `a` with name i of `b`: the same scores, `scores` with room for
+ * the lists' count. Lists of different counts give NAMESCORE_ERROR_INDEX
+ * and no score. */
+NAMESCORE_API int NAMESCORE_CALL namescore_cpdist_names(
+    const namescore_names* a, const namescore_names* b, int32_t scan_limit,
+    int32_t score_cutoff, unsigned threads, namescore_interrupt interrupt,
+    void* context, uint8_t* scores);
+
 /* Since 1.2. The best matches of a list given a block at a time: only the
  * best `limit` of the names added so far are held, never every name or
  * score; opaque. */

@@ -93,8 +93,9 @@ def pairs(queries, choices, *, score_cutoff, scan_limit=255, workers=1,
     """Every pair (q, c) of a query and a choice whose score(queries[q],
     choices[c], scan_limit, encoding) is at least score_cutoff (None: above
     0), as Pairs, without a matrix: the memory grows with the pairs found.
-    None and NaN are in no pair. Scores on `workers` threads (-1: every
-    core) without holding the GIL; needs numpy."""
+    None and NaN are in no pair. Either list may be Names, prepared once.
+    Scores on `workers` threads (-1: every core) without holding the GIL;
+    needs numpy."""
     return Pairs(*_namescore._pairs(queries, choices, score_cutoff,
                                     scan_limit, workers, encoding,
                                     encoding_errors))
@@ -106,7 +107,8 @@ def duplicates(names, *, score_cutoff, scan_limit=255, workers=1,
     names[j], ...) is at least score_cutoff, as Pairs (query i, choice j),
     each unordered pair scored once. The earlier name is the reference:
     for names of equal length the reference is the text scanned, so the two
-    orders can score differently. Otherwise as pairs()."""
+    orders can score differently. `names` may be Names. Otherwise as
+    pairs()."""
     return Pairs(*_namescore._duplicates(names, score_cutoff, scan_limit,
                                          workers, encoding, encoding_errors))
 

@@ -78,8 +78,8 @@ def score(
     encoding_errors: _Errors = "strict",
 ) -> int: ...
 def cpdist(
-    a: Iterable[_Text | None],
-    b: Iterable[_Text | None],
+    a: Iterable[_Text | None] | Names,
+    b: Iterable[_Text | None] | Names,
     *,
     scan_limit: SupportsIndex = 255,
     score_cutoff: _Cutoff = 0,
@@ -94,8 +94,8 @@ class Pairs(NamedTuple):
     score: numpy.typing.NDArray[numpy.uint8]
 
 def pairs(
-    queries: Iterable[_Text | None],
-    choices: Iterable[_Text | None],
+    queries: Iterable[_Text | None] | Names,
+    choices: Iterable[_Text | None] | Names,
     *,
     score_cutoff: _Cutoff,
     scan_limit: SupportsIndex = 255,
@@ -104,7 +104,7 @@ def pairs(
     encoding_errors: _Errors = "strict",
 ) -> Pairs: ...
 def duplicates(
-    names: Iterable[_Text | None],
+    names: Iterable[_Text | None] | Names,
     *,
     score_cutoff: _Cutoff,
     scan_limit: SupportsIndex = 255,

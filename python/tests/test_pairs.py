@@ -49,31 +49,57 @@ def as_list(pairs):
                     pairs.score.tolist()))
 
 
+# Which arguments of a call are given as namescore.Names, prepared once.
+PREPARED = ["plain", "first", "second", "both"]
+
+
+def given(names, prepared, which):
+    """`names` as the call's argument `which` (0 or 1) takes them."""
+    if prepared == "both" or prepared == ("first", "second")[which]:
+        return namescore.Names(names)
+    return names
+
+
 @pytest.mark.parametrize("queries,choices", [
     (QUERIES, NAMES), ([], NAMES), (QUERIES, []), (["Ivan"], ["ivan"]),
     (NAMES[:5], NAMES[:5] * 3)], ids=["many", "no queries", "no choices",
                                      "one", "repeated"])
 @pytest.mark.parametrize("cutoff", [None, 1, 80, 80.5, 100])
-def test_pairs_are_brute_force_over_score(queries, choices, cutoff):
+@pytest.mark.parametrize("prepared", PREPARED)
+def test_pairs_are_brute_force_over_score(queries, choices, cutoff, prepared):
     expected = brute_force_pairs(queries, choices, cutoff)
     for workers in (1, 2, 8):
-        assert as_list(namescore.pairs(queries, choices, score_cutoff=cutoff,
-                                       workers=workers)) == expected
+        assert as_list(namescore.pairs(
+            given(queries, prepared, 0), given(choices, prepared, 1),
+            score_cutoff=cutoff, workers=workers)) == expected
+
+
+def test_missing_names_are_in_no_pair_and_no_row():
+    names = ["Ivan Petrov", None, float("nan"), "ivan petrov", None]
+    for form in (names, namescore.Names(names)):
+        assert as_list(namescore.pairs(form, form, score_cutoff=1)) == [
+            (0, 0, 93), (0, 3, 93), (3, 0, 93), (3, 3, 93)]
+        assert as_list(namescore.duplicates(form, score_cutoff=1)) == [
+            (0, 3, 93)]
+        assert namescore.cpdist(form, form).tolist() == [93, 0, 0, 93, 0]
 
 
 @pytest.mark.parametrize("scan_limit", [255, 3])
 @pytest.mark.parametrize("cutoff", [1, 80, 100])
-def test_duplicates_are_the_pairs_of_earlier_and_later_names(scan_limit, cutoff):
+@pytest.mark.parametrize("prepared", ["plain", "first"])
+def test_duplicates_are_the_pairs_of_earlier_and_later_names(scan_limit, cutoff,
+                                                             prepared):
     # With a scan limit of 3, names of equal length score differently in
     # the two orders: the earlier name is the reference.
     expected = brute_force_pairs(NAMES, NAMES, cutoff, within=True,
                                  scan_limit=scan_limit)
     for workers in (1, 2, 8):
         assert as_list(namescore.duplicates(
-            NAMES, score_cutoff=cutoff, scan_limit=scan_limit,
-            workers=workers)) == expected
-    assert as_list(namescore.duplicates([], score_cutoff=cutoff)) == []
-    assert as_list(namescore.duplicates(["Ivan"], score_cutoff=cutoff)) == []
+            given(NAMES, prepared, 0), score_cutoff=cutoff,
+            scan_limit=scan_limit, workers=workers)) == expected
+    for few in ([], ["Ivan"]):
+        assert as_list(namescore.duplicates(given(few, prepared, 0),
+                                            score_cutoff=cutoff)) == []
 
 
 def union_find_labels(count, pairs):
@@ -121,18 +147,22 @@ def test_groups_refuse_indexes_out_of_range():
 
 
 @pytest.mark.parametrize("cutoff", [None, 0, 50, 80.5, 100])
-def test_cpdist_is_the_score_of_each_row(cutoff):
+@pytest.mark.parametrize("prepared", PREPARED)
+def test_cpdist_is_the_score_of_each_row(cutoff, prepared):
     a = NAMES
     b = NAMES[::-1]
     least = math.ceil(cutoff or 0)
     expected = [score if score >= least else 0
                 for score in (namescore.score(x, y) for x, y in zip(a, b))]
     for workers in (1, 2, 8):
-        rows = namescore.cpdist(a, b, score_cutoff=cutoff, workers=workers)
+        rows = namescore.cpdist(given(a, prepared, 0), given(b, prepared, 1),
+                                score_cutoff=cutoff, workers=workers)
         assert rows.dtype == numpy.uint8 and rows.tolist() == expected
-    assert namescore.cpdist([], []).tolist() == []
+    assert namescore.cpdist(given([], prepared, 0),
+                            given([], prepared, 1)).tolist() == []
     with pytest.raises(ValueError, match="a and b must be equally long, not of 2 and 1"):
-        namescore.cpdist(["a", "b"], ["a"])
+        namescore.cpdist(given(["a", "b"], prepared, 0),
+                         given(["a"], prepared, 1))
 
 
 def test_pairs_make_a_sparse_matrix_and_a_table():

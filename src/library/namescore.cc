@@ -276,6 +276,39 @@ int namescore_cpdist(const char* const* a, const size_t* a_lens,
       score_cutoff, RunOf(threads, interrupt, context), scores));
 }
 
+int namescore_pairs_above_names(const namescore_names* queries,
+                                const namescore_names* names,
+                                int32_t scan_limit, int32_t score_cutoff,
+                                unsigned threads, namescore_interrupt interrupt,
+                                void* context, namescore_pairs** pairs) {
+  return SearchInto(pairs, [&](namescore::matching::FoundPairs* found) {
+    return namescore::matching::PairsAbove(
+        *queries->names, *names->names, scan_limit, score_cutoff,
+        RunOf(threads, interrupt, context), found);
+  });
+}
+
+int namescore_duplicates_names(const namescore_names* names, int32_t scan_limit,
+                               int32_t score_cutoff, unsigned threads,
+                               namescore_interrupt interrupt, void* context,
+                               namescore_pairs** pairs) {
+  return SearchInto(pairs, [&](namescore::matching::FoundPairs* found) {
+    return namescore::matching::Duplicates(
+        *names->names, scan_limit, score_cutoff,
+        RunOf(threads, interrupt, context), found);
+  });
+}
+
+int namescore_cpdist_names(const namescore_names* a, const namescore_names* b,
+                           int32_t scan_limit, int32_t score_cutoff,
+                           unsigned threads, namescore_interrupt interrupt,
+                           void* context, uint8_t* scores) {
+  if (a->names->count() != b->names->count()) return NAMESCORE_ERROR_INDEX;
+  return static_cast<int>(namescore::matching::RowWise(
+      *a->names, *b->names, scan_limit, score_cutoff,
+      RunOf(threads, interrupt, context), scores));
+}
+
 namescore_best* namescore_best_new(size_t limit) {
   return new (std::nothrow)
       namescore_best{namescore::matching::StreamingBest(limit)};

@@ -6,6 +6,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "similarity/similarity.h"
@@ -435,6 +436,106 @@ TEST(CInterfaceTest, ThePairCallsHandOutEveryPairOrNone) {
   fail_nothrow_new = false;
   namescore_pairs_free(nullptr);
   namescore_best_free(nullptr);
+}
+
+// Every pair of `pairs` as (query, name, score), taken out in buffers of
+// 7; `pairs` is freed.
+std::vector<std::tuple<size_t, size_t, int32_t>> TakeAll(
+    namescore_pairs* pairs) {
+  std::vector<std::tuple<size_t, size_t, int32_t>> all;
+  namescore_pair taken[7];
+  while (size_t given = namescore_pairs_take(pairs, taken, 7)) {
+    for (size_t i = 0; i < given; ++i) {
+      all.emplace_back(taken[i].query, taken[i].name, taken[i].score);
+    }
+  }
+  namescore_pairs_free(pairs);
+  return all;
+}
+
+// The pair and row calls on prepared lists give what the plain calls give
+// on the same names (the matching tests every case beside them), and pass
+// the interrupt and a count mismatch on.
+TEST(CInterfaceTest, ThePairAndRowCallsOnPreparedListsAgreeWithThePlainOnes) {
+  const std::vector<std::string> texts = GeneratedTexts(400);
+  std::vector<const char*> names;
+  std::vector<size_t> lengths;
+  for (const std::string& text : texts) {
+    names.push_back(text.data());
+    lengths.push_back(text.size());
+  }
+  const size_t half = texts.size() / 2;
+  namescore_names* list = nullptr;
+  namescore_names* first_half = nullptr;
+  namescore_names* second_half = nullptr;
+  ASSERT_EQ(namescore_names_new(names.data(), lengths.data(), texts.size(), 2,
+                                nullptr, nullptr, &list),
+            NAMESCORE_OK);
+  ASSERT_EQ(namescore_names_new(names.data(), lengths.data(), half, 1, nullptr,
+                                nullptr, &first_half),
+            NAMESCORE_OK);
+  ASSERT_EQ(namescore_names_new(names.data() + half, lengths.data() + half,
+                                texts.size() - half, 1, nullptr, nullptr,
+                                &second_half),
+            NAMESCORE_OK);
+  for (const int32_t cutoff : {1, 40, 80, 100}) {
+    SCOPED_TRACE(cutoff);
+    namescore_pairs* plain = nullptr;
+    namescore_pairs* prepared = nullptr;
+    ASSERT_EQ(namescore_pairs_above(names.data(), lengths.data(), half,
+                                    names.data(), lengths.data(), texts.size(),
+                                    255, cutoff, 1, nullptr, nullptr, &plain),
+              NAMESCORE_OK);
+    ASSERT_EQ(namescore_pairs_above_names(first_half, list, 255, cutoff, 3,
+                                          nullptr, nullptr, &prepared),
+              NAMESCORE_OK);
+    const auto expected = TakeAll(plain);
+    EXPECT_EQ(TakeAll(prepared), expected);
+    if (cutoff == 40) {
+      EXPECT_GT(expected.size(), half);
+    }
+
+    ASSERT_EQ(namescore_duplicates(names.data(), lengths.data(), texts.size(),
+                                   255, cutoff, 1, nullptr, nullptr, &plain),
+              NAMESCORE_OK);
+    ASSERT_EQ(namescore_duplicates_names(list, 255, cutoff, 2, nullptr, nullptr,
+                                         &prepared),
+              NAMESCORE_OK);
+    EXPECT_EQ(TakeAll(prepared), TakeAll(plain));
+
+    std::vector<uint8_t> plain_rows(half), prepared_rows(half, 255);
+    ASSERT_EQ(
+        namescore_cpdist(names.data(), lengths.data(), names.data() + half,
+                         lengths.data() + half, half, 255, cutoff, 1, nullptr,
+                         nullptr, plain_rows.data()),
+        NAMESCORE_OK);
+    ASSERT_EQ(namescore_cpdist_names(first_half, second_half, 255, cutoff, 2,
+                                     nullptr, nullptr, prepared_rows.data()),
+              NAMESCORE_OK);
+    EXPECT_EQ(prepared_rows, plain_rows);
+  }
+
+  std::vector<uint8_t> untouched(texts.size(), 7);
+  EXPECT_EQ(namescore_cpdist_names(first_half, list, 255, 0, 1, nullptr,
+                                   nullptr, untouched.data()),
+            NAMESCORE_ERROR_INDEX);
+  EXPECT_EQ(untouched, std::vector<uint8_t>(texts.size(), 7));
+  auto stop = [](void*) { return 1; };
+  namescore_pairs* pairs = reinterpret_cast<namescore_pairs*>(&stop);
+  EXPECT_EQ(namescore_duplicates_names(list, 255, 40, 2, stop, nullptr, &pairs),
+            NAMESCORE_INTERRUPTED);
+  EXPECT_EQ(pairs, nullptr);
+  pairs = reinterpret_cast<namescore_pairs*>(&stop);
+  EXPECT_EQ(namescore_pairs_above_names(list, list, 255, 40, 1, stop, nullptr,
+                                        &pairs),
+            NAMESCORE_INTERRUPTED);
+  EXPECT_EQ(pairs, nullptr);
+  EXPECT_EQ(namescore_cpdist_names(first_half, second_half, 255, 0, 1, stop,
+                                   nullptr, untouched.data()),
+            NAMESCORE_INTERRUPTED);
+  namescore_names_free(second_half);
+  namescore_names_free(first_half);
+  namescore_names_free(list);
 }
 
 }  // namespace

@@ -213,6 +213,87 @@ static int prepared_calls_agree(const namescore_scorer* scorer,
   return agree;
 }
 
+/* Whether the pair and row calls on prepared lists give what the plain
+ * calls gave: the duplicates (first[p], second[p]) above 50 of the names,
+ * and the reference's scores. */
+static int prepared_pairs_agree(const char* reference, int32_t scan_limit,
+                                const struct lines* names,
+                                const int32_t* scores, const size_t* first,
+                                const size_t* second, size_t found) {
+  const char* const* texts = (const char* const*)names->texts;
+  size_t count = names->count;
+  size_t reference_length = strlen(reference);
+  namescore_names* list = NULL;
+  namescore_names* query = NULL;
+  namescore_names* same = NULL;
+  namescore_pairs* pairs = NULL;
+  namescore_pair taken;
+  uint8_t* rows = (uint8_t*)grown(NULL, count + 1);
+  const char** repeated =
+      (const char**)grown(NULL, (count + 1) * sizeof(char*));
+  size_t* repeated_lengths = (size_t*)grown(NULL, (count + 1) * sizeof(size_t));
+  size_t i;
+  size_t p = 0;
+  int agree = 1;
+  for (i = 0; i < count; ++i) {
+    repeated[i] = reference;
+    repeated_lengths[i] = reference_length;
+  }
+  if (namescore_names_new(texts, names->lengths, count, 0, NULL, NULL, &list) !=
+          NAMESCORE_OK ||
+      namescore_names_new(&reference, &reference_length, 1, 1, NULL, NULL,
+                          &query) != NAMESCORE_OK ||
+      namescore_names_new(repeated, repeated_lengths, count, 1, NULL, NULL,
+                          &same) != NAMESCORE_OK) {
+    agree = 0;
+  }
+  if (agree && namescore_duplicates_names(list, scan_limit, 50, 2, NULL, NULL,
+                                          &pairs) == NAMESCORE_OK) {
+    while (namescore_pairs_take(pairs, &taken, 1) == 1) {
+      if (p >= found || taken.query != first[p] || taken.name != second[p]) {
+        agree = 0;
+      }
+      ++p;
+    }
+    if (p != found) agree = 0;
+    namescore_pairs_free(pairs);
+  } else {
+    agree = 0;
+  }
+  if (agree && namescore_pairs_above_names(query, list, scan_limit, 50, 0, NULL,
+                                           NULL, &pairs) == NAMESCORE_OK) {
+    for (i = 0; i < count; ++i) {
+      if (scores[i] < 50) continue;
+      if (namescore_pairs_take(pairs, &taken, 1) != 1 || taken.name != i ||
+          taken.score != scores[i]) {
+        agree = 0;
+      }
+    }
+    if (namescore_pairs_left(pairs) != 0) agree = 0;
+    namescore_pairs_free(pairs);
+  } else {
+    agree = 0;
+  }
+  if (agree && namescore_cpdist_names(same, list, scan_limit, 0, 0, NULL, NULL,
+                                      rows) == NAMESCORE_OK) {
+    for (i = 0; i < count; ++i) {
+      if (rows[i] != scores[i]) agree = 0;
+    }
+  } else {
+    agree = 0;
+  }
+  if (!agree) {
+    fputs("consumer: the pairs and rows of prepared lists differ\n", stderr);
+  }
+  namescore_names_free(same);
+  namescore_names_free(query);
+  namescore_names_free(list);
+  free(repeated);
+  free(repeated_lengths);
+  free(rows);
+  return agree;
+}
+
 /* Whether the calls of 1.2 give what the scores of the whole list say;
  * names on standard error what does not. */
 static int calls_of_1_2_agree(const namescore_scorer* scorer,
@@ -318,6 +399,10 @@ static int calls_of_1_2_agree(const namescore_scorer* scorer,
       if (labels[i] > i || labels[labels[i]] != labels[i]) agree = 0;
     }
     if (!agree) fputs("consumer: the groups do not hold the pairs\n", stderr);
+  }
+  if (agree && !prepared_pairs_agree(reference, scan_limit, names, scores,
+                                     first, second, found)) {
+    agree = 0;
   }
   /* The reference against each name, row by row. */
   if (namescore_cpdist(references, reference_lengths, texts, names->lengths,
