@@ -506,6 +506,7 @@ PyObject* SetState(PyObject* self, PyObject* state) {
 
 PyMethodDef set_state_method = {
     "__setstate__", SetState, METH_O,
+    "__setstate__(self, state: _State) -> None\n\n"
     "Makes a Scorer made by Scorer.__new__() the one that a state of "
     "__getstate__() describes, as pickle and copy do."};
 
@@ -576,6 +577,13 @@ PYBIND11_MODULE(_namescore, module) {
       "both are trimmed of the bytes 0-32 at their ends, as the batch run "
       "does.";
   module.attr("__version__") = namescore_version();
+  // help() shows each call's declaration in __init__.pyi (each overload's,
+  // in turn) as the first lines of its docstring, up to a blank line, as
+  // CPython's builtins do: pybind11's own would name the arguments' C++
+  // types, handle and object. The calls of AddPreparedNames and
+  // AddPairCalls below are made while this holds.
+  py::options options;
+  options.disable_function_signatures();
   // A bulk call running on another thread when the interpreter exits stops
   // first (see ExitGate).
   py::module_::import("atexit").attr("register")(py::cpp_function(
@@ -590,6 +598,9 @@ PYBIND11_MODULE(_namescore, module) {
              py::arg("scan_limit") = kDefaultScanLimit,
              py::arg("encoding") = kDefaultEncoding, py::kw_only(),
              py::arg("score_cutoff") = 0, py::arg("encoding_errors") = "strict",
+             "score(a: _Text, b: _Text, scan_limit: SupportsIndex = 255, "
+             "encoding: str = 'cp1251', *, score_cutoff: _Cutoff = 0, "
+             "encoding_errors: _Errors = 'strict') -> int\n\n"
              "The score of `a` (the reference) and `b`; 0 when it is below "
              "score_cutoff (None, or 0 to 100). encoding_errors is 'strict', "
              "'replace' or 'ignore', as for str.encode.");
@@ -598,6 +609,11 @@ PYBIND11_MODULE(_namescore, module) {
              py::arg("score_cutoff") = 0, py::arg("workers") = 1,
              py::arg("encoding") = kDefaultEncoding,
              py::arg("encoding_errors") = "strict",
+             "cdist(references: Iterable[_Text] | Names, names: "
+             "Iterable[_Text] | Names, *, scan_limit: SupportsIndex = 255, "
+             "score_cutoff: _Cutoff = 0, workers: SupportsIndex = 1, "
+             "encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') "
+             "-> numpy.typing.NDArray[numpy.uint8]\n\n"
              "The score of every reference against every name, as a numpy "
              "array of uint8 of shape (len(references), len(names)): row r, "
              "column n is score(references[r], names[n], scan_limit, "
@@ -607,6 +623,7 @@ PYBIND11_MODULE(_namescore, module) {
       "_interrupt_conversion_at",
       [](long polls) { namescore::python::interrupt_at_poll = polls; },
       py::arg("polls"),
+      "_interrupt_conversion_at(polls: int) -> None\n\n"
       "For tests: the polls-th poll for signals of the bulk calls' "
       "conversions from now on finds SIGINT pending, as if it had just "
       "arrived; 0 for none. A call polls every 4096 names, first while it "
@@ -619,13 +636,19 @@ PYBIND11_MODULE(_namescore, module) {
       .def(py::init<py::object, py::object, std::string, py::handle>(),
            py::arg("reference"), py::arg("scan_limit") = kDefaultScanLimit,
            py::arg("encoding") = kDefaultEncoding, py::kw_only(),
-           py::arg("encoding_errors") = "strict")
+           py::arg("encoding_errors") = "strict",
+           "__init__(self, reference: _Text, scan_limit: SupportsIndex = 255, "
+           "encoding: str = 'cp1251', *, encoding_errors: _Errors = 'strict') "
+           "-> None\n\n"
+           "Prepares `reference` for scoring names against it with "
+           "`scan_limit` and `encoding`, as score() takes them.")
       .def(
           "score",
           [](ScorerSelf self, py::object name, py::handle score_cutoff) {
             return Held(self).Score(std::move(name), score_cutoff);
           },
           py::arg("name"), py::kw_only(), py::arg("score_cutoff") = 0,
+          "score(self, name: _Text, *, score_cutoff: _Cutoff = 0) -> int\n\n"
           "score(reference, name, scan_limit, encoding, "
           "score_cutoff=score_cutoff) for one name.")
       .def(
@@ -636,6 +659,8 @@ PYBIND11_MODULE(_namescore, module) {
           },
           py::arg("names"), py::kw_only(), py::arg("score_cutoff") = 0,
           py::arg("workers") = 1,
+          "score_many(self, names: Iterable[_Text] | Names, *, score_cutoff: "
+          "_Cutoff = 0, workers: SupportsIndex = 1) -> list[int]\n\n"
           "The scores of an iterable of names, as a list, each 0 when below "
           "score_cutoff (0 to 100); scores on `workers` threads (-1: every "
           "core) without holding the GIL.")
@@ -647,6 +672,12 @@ PYBIND11_MODULE(_namescore, module) {
           },
           py::arg("names"), py::kw_only(), py::arg("limit") = 5,
           py::arg("score_cutoff") = 0, py::arg("workers") = 1,
+          "extract(self, names: Names, *, limit: SupportsIndex | None = 5, "
+          "score_cutoff: _Cutoff = 0, workers: SupportsIndex = 1) -> "
+          "list[tuple[str | bytes, int, int]]\n"
+          "extract(self, names: Iterable[_Name], *, limit: SupportsIndex | "
+          "None = 5, score_cutoff: _Cutoff = 0, workers: SupportsIndex = 1) "
+          "-> list[tuple[_Name, int, int]]\n\n"
           "The best `limit` names (None: all) of an iterable whose score is "
           "at least score_cutoff, as a list of (name, score, index), best "
           "score first, equal scores in the order given; the name is the "
@@ -659,6 +690,12 @@ PYBIND11_MODULE(_namescore, module) {
           },
           py::arg("names"), py::kw_only(), py::arg("score_cutoff") = 0,
           py::arg("workers") = 1,
+          "extract_one(self, names: Names, *, score_cutoff: _Cutoff = 0, "
+          "workers: SupportsIndex = 1) -> tuple[str | bytes, int, int] | "
+          "None\n"
+          "extract_one(self, names: Iterable[_Name], *, score_cutoff: "
+          "_Cutoff = 0, workers: SupportsIndex = 1) -> tuple[_Name, int, int] "
+          "| None\n\n"
           "The best name as extract(names, limit=1, ...) gives it, as one "
           "(name, score, index), or None when none is at least score_cutoff.")
       .def_property_readonly(
@@ -685,12 +722,17 @@ PYBIND11_MODULE(_namescore, module) {
       // A Scorer travels (to the workers of a cluster, say) as its
       // reference bytes, scan limit and encoding: made with __new__, then
       // given its state, with every pickle protocol.
-      .def("__getstate__", &State)
-      .def("__reduce__", &Reduce)
+      .def("__getstate__", &State,
+           "__getstate__(self) -> _State\n\n"
+           "The state that __setstate__() restores: the reference bytes, "
+           "the scan limit and the encoding, then a subclass instance's "
+           "attributes and the error handling when either is not the "
+           "default.")
+      .def("__reduce__", &Reduce, "__reduce__(self) -> tuple")
       .def(
           "__reduce_ex__",
           [](ScorerSelf self, py::handle) { return Reduce(self); },
-          py::arg("protocol"));
+          py::arg("protocol"), "__reduce_ex__(self, protocol: int) -> tuple");
   py::object set_state = py::reinterpret_steal<py::object>(PyDescr_NewMethod(
       reinterpret_cast<PyTypeObject*>(scorer.ptr()), &set_state_method));
   if (!set_state) throw py::error_already_set();

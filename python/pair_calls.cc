@@ -216,15 +216,20 @@ void AddPairCalls(py::module_& module) {
   module.def("_pairs", &PairsAbove, py::arg("queries"), py::arg("choices"),
              py::arg("score_cutoff"), py::arg("scan_limit"), py::arg("workers"),
              py::arg("encoding"), py::arg("encoding_errors"),
+             "_pairs(queries, choices, score_cutoff, scan_limit, workers, "
+             "encoding, encoding_errors) -> tuple\n\n"
              "The pairs above the cutoff as (query, choice, score) arrays; "
              "namescore.pairs shapes its arguments.");
   module.def("_duplicates", &Duplicates, py::arg("names"),
              py::arg("score_cutoff"), py::arg("scan_limit"), py::arg("workers"),
              py::arg("encoding"), py::arg("encoding_errors"),
+             "_duplicates(names, score_cutoff, scan_limit, workers, encoding, "
+             "encoding_errors) -> tuple\n\n"
              "The pairs i < j of one list above the cutoff as (query, choice, "
              "score) arrays; namescore.duplicates shapes its arguments.");
   module.def("_groups", &Groups, py::arg("first"), py::arg("second"),
              py::arg("count"),
+             "_groups(first, second, count) -> numpy.ndarray\n\n"
              "The group labels of `count` names linked by the pairs; "
              "namescore.groups shapes its arguments.");
   module.def("cpdist", &Cpdist, py::arg("a"), py::arg("b"), py::kw_only(),
@@ -232,6 +237,11 @@ void AddPairCalls(py::module_& module) {
              py::arg("score_cutoff") = 0, py::arg("workers") = 1,
              py::arg("encoding") = kDefaultEncoding,
              py::arg("encoding_errors") = "strict",
+             "cpdist(a: Iterable[_Text | None], b: Iterable[_Text | None], *, "
+             "scan_limit: SupportsIndex = 255, score_cutoff: _Cutoff = 0, "
+             "workers: SupportsIndex = 1, encoding: str = 'cp1251', "
+             "encoding_errors: _Errors = 'strict') -> "
+             "numpy.typing.NDArray[numpy.uint8]\n\n"
              "The score of a[i] against b[i] for every row i, as a numpy array "
              "of uint8: score(a[i], b[i], scan_limit, encoding, "
              "score_cutoff=score_cutoff). The two must be equally long "

@@ -349,16 +349,23 @@ void AddPreparedNames(py::module_& module) {
            }),
            py::arg("names"), py::kw_only(), py::arg("encoding") = "cp1251",
            py::arg("encoding_errors") = "strict", py::arg("workers") = 1,
+           "__init__(self, names: Iterable[_Text | None] | "
+           "numpy.typing.NDArray[Any], *, encoding: str = 'cp1251', "
+           "encoding_errors: _Errors = 'strict', workers: SupportsIndex = 1) "
+           "-> None\n\n"
            "Prepares an iterable of names (str encoded with `encoding`, or "
            "bytes-like objects; a numpy array of bytes is read in place) on "
            "`workers` threads (-1: every core) without the GIL.")
-      .def("__len__", [](py::handle self) { return Held(self).size(); })
+      .def(
+          "__len__", [](py::handle self) { return Held(self).size(); },
+          "__len__(self) -> int\n\nThe number of names.")
       .def(
           "__getitem__",
           [](py::handle self, py::handle index) {
             return Held(self).At(index);
           },
           py::arg("index"),
+          "__getitem__(self, index: SupportsIndex) -> str | bytes | None\n\n"
           "Name `index` as given: str for a list made from str, else bytes.")
       .def_property_readonly(
           "encoding", [](py::handle self) { return Held(self).encoding(); })
@@ -374,15 +381,22 @@ void AddPreparedNames(py::module_& module) {
            })
       // Pickled as namescore._names_from_state(*state), a function of the
       // package: one of the extension cannot be pickled by name.
-      .def("__reduce__", [](py::handle self) {
-        const py::tuple state = Held(self).State();
-        return py::make_tuple(
-            py::module_::import("namescore").attr("_names_from_state"), state);
-      });
+      .def(
+          "__reduce__",
+          [](py::handle self) {
+            const py::tuple state = Held(self).State();
+            return py::make_tuple(
+                py::module_::import("namescore").attr("_names_from_state"),
+                state);
+          },
+          "__reduce__(self) -> tuple[Callable[..., Names], _NamesState]");
   names_class.attr("__module__") = "namescore";
   module.def("_restore_names", &FromState, py::arg("names"), py::arg("lengths"),
              py::arg("encoding"), py::arg("text"),
-             py::arg("missing") = py::bytes(), "Restores a pickled Names.");
+             py::arg("missing") = py::bytes(),
+             "_restore_names(names: bytes, lengths: bytes, encoding: str, "
+             "text: bool, missing: bytes = b'') -> Names\n\n"
+             "Restores a pickled Names.");
 }
 
 }  // namespace namescore::python

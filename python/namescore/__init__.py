@@ -37,7 +37,19 @@ pandas Series. None and float NaN among them are never matched: the bulk
 calls skip them (a score of 0 where every name has a place). The bulk calls
 score without the GIL on `workers` threads (-1: every core), and stop with
 KeyboardInterrupt on Ctrl-C. Only the calls that return arrays need numpy.
+
+help() shows each call's types as the stubs (__init__.pyi) declare them,
+each overload in turn, in the stubs' names: _Text is str | ReadableBuffer
+(a bytes-like object), _Cutoff SupportsIndex | float | None, _Errors
+Literal["strict", "replace", "ignore"], _Name the type of the names given,
+_Keyed[_Key, ...] a mapping or a Series, with keys or labels of type _Key,
+_Indexes an array or an iterable of indexes, _State and _NamesState what
+Scorer and Names pickle as.
 """
+# The annotations are the stubs' text, never evaluated: __init__.pyi
+# defines the names they use, which are not imported here.
+from __future__ import annotations
+
 import math
 from typing import Any, NamedTuple
 
@@ -88,8 +100,11 @@ class Pairs(NamedTuple):
     score: Any
 
 
-def pairs(queries, choices, *, score_cutoff, scan_limit=255, workers=1,
-          encoding="cp1251", encoding_errors="strict"):
+def pairs(queries: Iterable[_Text | None],
+          choices: Iterable[_Text | None], *, score_cutoff: _Cutoff,
+          scan_limit: SupportsIndex = 255, workers: SupportsIndex = 1,
+          encoding: str = "cp1251",
+          encoding_errors: _Errors = "strict") -> Pairs:
     """Every pair (q, c) of a query and a choice whose score(queries[q],
     choices[c], scan_limit, encoding) is at least score_cutoff (None: above
     0), as Pairs, without a matrix: the memory grows with the pairs found.
@@ -101,8 +116,10 @@ def pairs(queries, choices, *, score_cutoff, scan_limit=255, workers=1,
                                     encoding_errors))
 
 
-def duplicates(names, *, score_cutoff, scan_limit=255, workers=1,
-               encoding="cp1251", encoding_errors="strict"):
+def duplicates(names: Iterable[_Text | None], *, score_cutoff: _Cutoff,
+               scan_limit: SupportsIndex = 255, workers: SupportsIndex = 1,
+               encoding: str = "cp1251",
+               encoding_errors: _Errors = "strict") -> Pairs:
     """Every pair (i, j) with i < j of one list whose score(names[i],
     names[j], ...) is at least score_cutoff, as Pairs (query i, choice j),
     each unordered pair scored once. The earlier name is the reference:
@@ -113,7 +130,9 @@ def duplicates(names, *, score_cutoff, scan_limit=255, workers=1,
                                          workers, encoding, encoding_errors))
 
 
-def groups(pairs, count):
+def groups(pairs: Pairs | tuple[_Indexes, _Indexes]
+           | tuple[_Indexes, _Indexes, Any],
+           count: SupportsIndex) -> numpy.typing.NDArray[numpy.intp]:
     """The group of each of `count` names that `pairs` link, directly or
     through other names, as a numpy array of intp: the smallest index of
     the group; a name of no pair is its own. `pairs` is Pairs, or any two
@@ -183,9 +202,20 @@ def _scorer(query, scan_limit, encoding, encoding_errors):
     return Scorer(query, scan_limit, encoding, encoding_errors=encoding_errors)
 
 
-def extract(query, choices, *, scan_limit=255, limit=5, score_cutoff=None,
-            workers=1, encoding="cp1251", encoding_errors="strict"):
-    """The best `limit` choices (None: all) whose score against `query` is
+def extract(query: _Text,
+            choices: Names | _Keyed[_Key, _Name | None]
+            | Iterable[_Name | None], *, scan_limit: SupportsIndex = 255,
+            limit: SupportsIndex | None = 5, score_cutoff: _Cutoff = None,
+            workers: SupportsIndex = 1, encoding: str = "cp1251",
+            encoding_errors: _Errors = "strict"
+            ) -> (list[tuple[str | bytes, int, int]]
+                  | list[tuple[_Name, int, _Key]]
+                  | list[tuple[_Name, int, int]]):
+    """extract(query: _Text, choices: Names, *, scan_limit: SupportsIndex = 255, limit: SupportsIndex | None = 5, score_cutoff: _Cutoff = None, workers: SupportsIndex = 1, encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') -> list[tuple[str | bytes, int, int]]
+    extract(query: _Text, choices: _Keyed[_Key, _Name | None], *, scan_limit: SupportsIndex = 255, limit: SupportsIndex | None = 5, score_cutoff: _Cutoff = None, workers: SupportsIndex = 1, encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') -> list[tuple[_Name, int, _Key]]
+    extract(query: _Text, choices: Iterable[_Name | None], *, scan_limit: SupportsIndex = 255, limit: SupportsIndex | None = 5, score_cutoff: _Cutoff = None, workers: SupportsIndex = 1, encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') -> list[tuple[_Name, int, int]]
+
+    The best `limit` choices (None: all) whose score against `query` is
     at least score_cutoff, as a list of (choice, score, key), best score
     first, equal scores in the order given. The key is the mapping's key or
     the Series' label of the choice, else its position. None and NaN are
@@ -196,9 +226,18 @@ def extract(query, choices, *, scan_limit=255, limit=5, score_cutoff=None,
     return _with_keys(choices, found)
 
 
-def extract_one(query, choices, *, scan_limit=255, score_cutoff=None,
-                workers=1, encoding="cp1251", encoding_errors="strict"):
-    """The best choice as extract(..., limit=1) gives it, one (choice,
+def extract_one(query: _Text,
+                choices: Names | _Keyed[_Key, _Name | None]
+                | Iterable[_Name | None], *, scan_limit: SupportsIndex = 255,
+                score_cutoff: _Cutoff = None, workers: SupportsIndex = 1,
+                encoding: str = "cp1251", encoding_errors: _Errors = "strict"
+                ) -> (tuple[str | bytes, int, int] | tuple[_Name, int, _Key]
+                      | tuple[_Name, int, int] | None):
+    """extract_one(query: _Text, choices: Names, *, scan_limit: SupportsIndex = 255, score_cutoff: _Cutoff = None, workers: SupportsIndex = 1, encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') -> tuple[str | bytes, int, int] | None
+    extract_one(query: _Text, choices: _Keyed[_Key, _Name | None], *, scan_limit: SupportsIndex = 255, score_cutoff: _Cutoff = None, workers: SupportsIndex = 1, encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') -> tuple[_Name, int, _Key] | None
+    extract_one(query: _Text, choices: Iterable[_Name | None], *, scan_limit: SupportsIndex = 255, score_cutoff: _Cutoff = None, workers: SupportsIndex = 1, encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') -> tuple[_Name, int, int] | None
+
+    The best choice as extract(..., limit=1) gives it, one (choice,
     score, key), or None when no choice reaches score_cutoff."""
     best = extract(query, choices, scan_limit=scan_limit, limit=1,
                    score_cutoff=score_cutoff, workers=workers,
@@ -206,9 +245,17 @@ def extract_one(query, choices, *, scan_limit=255, score_cutoff=None,
     return best[0] if best else None
 
 
-def extract_iter(query, choices, *, scan_limit=255, score_cutoff=None,
-                 workers=1, encoding="cp1251", encoding_errors="strict"):
-    """Every choice whose score is at least score_cutoff, as (choice, score,
+def extract_iter(query: _Text,
+                 choices: _Keyed[_Key, _Name | None] | Iterable[_Name | None],
+                 *, scan_limit: SupportsIndex = 255,
+                 score_cutoff: _Cutoff = None, workers: SupportsIndex = 1,
+                 encoding: str = "cp1251", encoding_errors: _Errors = "strict"
+                 ) -> (Iterator[tuple[_Name, int, _Key]]
+                       | Iterator[tuple[_Name, int, int]]):
+    """extract_iter(query: _Text, choices: _Keyed[_Key, _Name | None], *, scan_limit: SupportsIndex = 255, score_cutoff: _Cutoff = None, workers: SupportsIndex = 1, encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') -> Iterator[tuple[_Name, int, _Key]]
+    extract_iter(query: _Text, choices: Iterable[_Name | None], *, scan_limit: SupportsIndex = 255, score_cutoff: _Cutoff = None, workers: SupportsIndex = 1, encoding: str = 'cp1251', encoding_errors: _Errors = 'strict') -> Iterator[tuple[_Name, int, int]]
+
+    Every choice whose score is at least score_cutoff, as (choice, score,
     key) in the order given, from a generator that reads the choices a
     block at a time and holds no more scores than a block's. None and NaN
     are skipped."""
