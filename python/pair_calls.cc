@@ -237,7 +237,8 @@ void AddPairCalls(py::module_& module) {
              py::arg("score_cutoff") = 0, py::arg("workers") = 1,
              py::arg("encoding") = kDefaultEncoding,
              py::arg("encoding_errors") = "strict",
-             "cpdist(a: Iterable[_Text | None], b: Iterable[_Text | None], *, "
+             "cpdist(a: Iterable[_Text | None] | Names, "
+             "b: Iterable[_Text | None] | Names, *, "
              "scan_limit: SupportsIndex = 255, score_cutoff: _Cutoff = 0, "
              "workers: SupportsIndex = 1, encoding: str = 'cp1251', "
              "encoding_errors: _Errors = 'strict') -> "
@@ -246,8 +247,7 @@ void AddPairCalls(py::module_& module) {
              "of uint8: score(a[i], b[i], scan_limit, encoding, "
              "score_cutoff=score_cutoff). The two must be equally long "
              "(ValueError); either may be Names. Scores on `workers` threads "
-             "(-1: every core) "
-             "without holding the GIL; needs numpy.");
+             "(-1: every core) without holding the GIL; needs numpy.");
   module.attr("cpdist").attr("__module__") = "namescore";
 }
 

@@ -100,8 +100,8 @@ class Pairs(NamedTuple):
     score: Any
 
 
-def pairs(queries: Iterable[_Text | None],
-          choices: Iterable[_Text | None], *, score_cutoff: _Cutoff,
+def pairs(queries: Iterable[_Text | None] | Names,
+          choices: Iterable[_Text | None] | Names, *, score_cutoff: _Cutoff,
           scan_limit: SupportsIndex = 255, workers: SupportsIndex = 1,
           encoding: str = "cp1251",
           encoding_errors: _Errors = "strict") -> Pairs:
@@ -116,7 +116,8 @@ def pairs(queries: Iterable[_Text | None],
                                     encoding_errors))
 
 
-def duplicates(names: Iterable[_Text | None], *, score_cutoff: _Cutoff,
+def duplicates(names: Iterable[_Text | None] | Names, *,
+               score_cutoff: _Cutoff,
                scan_limit: SupportsIndex = 255, workers: SupportsIndex = 1,
                encoding: str = "cp1251",
                encoding_errors: _Errors = "strict") -> Pairs:
