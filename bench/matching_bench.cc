@@ -607,12 +607,14 @@ int main(int argc, char** argv) {
                                 names.lengths.data(), names.size(),
                                 scores.data());
   };
-  char label[80];
-  std::snprintf(label, sizeof(label), "%zu queries: extract(10, 80) vs 1.1",
-                queries);
-  CompareQueries(label, queries, items, query_extract, query_prepared);
-  std::snprintf(label, sizeof(label), "%zu queries: vs score_many", queries);
-  CompareQueries(label, queries, items, query_score_many, query_prepared);
+  if (queries > 0) {  // --queries 0 leaves the per-query part out
+    char label[80];
+    std::snprintf(label, sizeof(label), "%zu queries: extract(10, 80) vs 1.1",
+                  queries);
+    CompareQueries(label, queries, items, query_extract, query_prepared);
+    std::snprintf(label, sizeof(label), "%zu queries: vs score_many", queries);
+    CompareQueries(label, queries, items, query_score_many, query_prepared);
+  }
   for (namescore_scorer* query : query_scorers) namescore_scorer_free(query);
   namescore_names_free(prepared);
   namescore_scorer_free(scorer);
