@@ -7,8 +7,10 @@
 // pass jumps from one such position to the next, and a pass without any
 // costs a few shifts. It comes for free with a scanned prepared reference of
 // up to 64 bytes (PreparedReference's pairs, looked up while the name is
-// turned into sets), and follows removals at either end of the searched
-// text; the first removal inside it ends it.
+// turned into sets); from two plain texts, a scanned text of up to 64 bytes
+// gets it from the searched text's finished sets, one AND a byte. It follows
+// removals at either end of the searched text; the first removal inside it
+// ends it.
 
 #include <cstdint>
 

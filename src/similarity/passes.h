@@ -86,8 +86,8 @@ NAMESCORE_ONCE int FirstMatch(const Texts<Word, kWords>& texts, int32_t window,
 // single bytes, which is cheaper than keeping all of them).
 //
 // kWithPairFilter says whether the texts can come with a pair filter at
-// all (only a Scorer's with the reference scanned do); without, the
-// filter's steps are left out of the code.
+// all (the one-call score's and a Scorer's with the reference scanned do);
+// without, the filter's steps are left out of the code.
 template <bool kWithPairFilter, int kChunk, typename Word, int kWords>
 NAMESCORE_ONCE int32_t Pass(Texts<Word, kWords>& texts, PairFilter& pairs,
                             int32_t& window, int32_t& total_weight) {

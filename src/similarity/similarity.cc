@@ -33,7 +33,7 @@ int32_t SimilarityScore(std::string_view first, std::string_view second,
   const std::string_view searched = first_is_scanned ? second : first;
   const int scanned_length = CutLength(scanned);
   const int searched_length = CutLength(searched);
-  return ScoreOfTexts</*kWithPairFilter=*/false>(
+  return ScoreOfTexts</*kWithPairFilter=*/true>(
       scanned, scanned_length, searched, searched_length, scan_limit,
       [&](auto word, auto words, int taken) {
         return Texts<decltype(word), decltype(words)::value>(

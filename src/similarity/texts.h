@@ -3,8 +3,9 @@
 
 // Both working texts of one score, folded and cut, held so that each step
 // of a pass is cheap. Every distinct byte of the texts has a number, its
-// slot; slot 0 stands for the bytes of the scanned text that the searched
-// text lacks.
+// slot; slot 0 (and, from two plain short texts, a few more slots whose
+// sets stay empty) stands for the bytes of the scanned text that the
+// searched text lacks.
 // - The searched text is, for every slot, the set of its positions, so that
 //   a chunk is found with a few shifts and ANDs. With more than one word per
 //   set, the byte at position q is bit q + offset_, a removal at the front
@@ -17,8 +18,9 @@
 //
 // Three ways to build them: from two plain texts (the one-call score), and
 // from a prepared reference with the name in either role, where the
-// reference's part is copied rather than worked out again; with the
-// reference scanned, the pair filter comes with it.
+// reference's part is copied rather than worked out again. The pair filter
+// comes with a scanned text of up to 64 bytes from two plain texts, and with
+// a scanned prepared reference of the usual size.
 
 #include <cstdint>
 #include <cstring>
@@ -63,10 +65,11 @@ class Texts {
         int searched_length)
       : scanned_length_(scanned_length), searched_length_(searched_length) {
     unsigned char slot_of[256];  // by folded byte
-    const Bytes16 zero{};
+    const Bytes16 lacking = LackingSlots();
 #pragma GCC unroll 16
-    for (int i = 0; i < 256; i += 16) std::memcpy(slot_of + i, &zero, 16);
+    for (int i = 0; i < 256; i += 16) std::memcpy(slot_of + i, &lacking, 16);
     if constexpr (kWords == 1) {
+      const Bytes16 zero{};
       // In 16-byte stores: a fill of this fixed size would become a string
       // instruction, which is slow to start.
       static_assert(kSetsInUse * sizeof(Set) % sizeof(zero) == 0);
@@ -116,6 +119,22 @@ class Texts {
     std::memcpy(slot_of + kLatinCapitals, slot_of + kLatinCapitals + 0x20, 26);
     std::memcpy(slot_of + kCyrillicCapitals, slot_of + kCyrillicCapitals + 0x20,
                 32);
+    if (kWords == 1 && scanned_length <= kPairBits) {
+      // The pair filter, from the finished sets: bit i - 1 when the bytes
+      // at scan positions i - 1 and i stand side by side in the searched
+      // text too.
+      uint64_t pairs = 0;
+      Word previous = 0;
+      for (int i = 0; i < scanned_length; ++i) {
+        const unsigned char slot = slot_of[ByteAt(scanned, i)];
+        scanned_[i] = slot;
+        const Word set = sets_[slot].word[0];
+        pairs |= uint64_t{(static_cast<Word>(previous << 1) & set) != 0} << i;
+        previous = set;
+      }
+      pairs_ = PairFilter{pairs >> 1, true};
+      return;
+    }
     for (int i = 0; i < scanned_length; ++i) {
       scanned_[i] = slot_of[ByteAt(scanned, i)];
     }
@@ -321,6 +340,25 @@ class Texts {
   static constexpr int kSetsInUse = kWordBits + kSlotsPerMove;
   static constexpr int RoundUp(int sets) {
     return (sets + kSlotsPerMove - 1) / kSlotsPerMove * kSlotsPerMove;
+  }
+  // The scan positions that a pair filter covers.
+  static constexpr int kPairBits = 64;
+
+  // From two plain texts, the slot of each of 16 byte values in a row that
+  // the searched text lacks. With 32-bit sets the slots above kWordBits are
+  // always empty, and the bytes are spread over them and slot 0, so that
+  // the last pass's takes of such bytes do not wait on each other's store to
+  // one set; otherwise all are slot 0, which the first occurrence of a byte
+  // is told by with more than one word per set.
+  static constexpr Bytes16 LackingSlots() {
+    if constexpr (sizeof(Word) == 4 && kWords == 1) {
+      static_assert(kSetsInUse == kWordBits + 4);
+      constexpr unsigned char a = kWordBits + 1;
+      constexpr unsigned char b = kWordBits + 2;
+      constexpr unsigned char c = kWordBits + 3;
+      return Bytes16{0, a, b, c, 0, a, b, c, 0, a, b, c, 0, a, b, c};
+    }
+    return Bytes16{};
   }
 
   // With slots numbered by the prepared reference, the sets from slot 0 on
