@@ -10,14 +10,17 @@
 //   matrix: 1,000 references x 100,000 names, 8 threads against 1;
 //   pairs: the pairs above 80 of 1,000 queries x 1,000,000 names against
 //     the matrix at cutoff 80, both on the many threads, and the memory
-//     that the pairs take at their peak, taken out into three arrays;
+//     that the pairs take at their peak, taken out into three arrays; the
+//     same pairs of the lists prepared once against the plain call;
 //   duplicates: the pairs above 80 within 30,000 names against the pairs
-//     of the list against itself, and on the many threads against one;
-//   rows: 1,000,000 rows, each a pair, against score_many, one thread.
+//     of the list against itself, on the many threads against one, and of
+//     the list prepared once against the plain call;
+//   rows: 1,000,000 rows, each a pair, against score_many, one thread:
+//     with the same reference in every row, and with one of its own in each.
 // Each result is checked against what the plain scores say before it is
 // timed. Options: --rounds N, --names N (the search list), --matrix
 // REFERENCESxNAMES, --threads N (the many threads), --pairs QUERIESxNAMES,
-// --duplicates N, --rows N (0 or 0x0 leaves a part out).
+// --duplicates N, --rows N, --queries N (0 or 0x0 leaves a part out).
 #include <namescore/namescore.h>
 
 #include <algorithm>
@@ -496,8 +499,29 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < rows; ++i) {
       if (row_scores[i] != scores[i]) Fail("cpdist differs from score_many");
     }
-    Compare("rows: cpdist vs score_many, one thread", rounds,
+    Compare("rows, one reference: cpdist vs score_many", rounds,
             static_cast<double>(rows), score_many, cpdist);
+    // Rows of a reference each, none the same as the row's before it:
+    // every row is scored with nothing prepared.
+    const Texts others(DistinctNames(rows, 1000, 8));
+    auto distinct_rows = [&] {
+      if (namescore_cpdist(others.bytes.data(), others.lengths.data(),
+                           names.bytes.data(), names.lengths.data(), rows, 255,
+                           0, 1, nullptr, nullptr,
+                           row_scores.data()) != NAMESCORE_OK) {
+        Fail("cpdist failed");
+      }
+    };
+    distinct_rows();
+    for (size_t i = 0; i < rows; ++i) {
+      if (row_scores[i] != namescore_score(others.bytes[i], others.lengths[i],
+                                           names.bytes[i], names.lengths[i],
+                                           255)) {
+        Fail("cpdist differs from the one-call score");
+      }
+    }
+    Compare("rows, each its own: cpdist vs score_many", rounds,
+            static_cast<double>(rows), score_many, distinct_rows);
     namescore_scorer_free(scorer);
   }
 

@@ -171,13 +171,24 @@ TEST(BulkTest, MatrixIsTheCutoffScoreOfEveryPair) {
 
 TEST(BulkTest, RowWiseIsTheCutoffScoreOfEachRow) {
   // Rows of equal and of different lengths, empty and blank names, names
-  // beyond the cut; scored both ways round, since the order matters.
+  // beyond the cut; scored both ways round, since the order matters. In
+  // `runs`, the same reference comes in runs of 1 to 6 rows, some across
+  // the blocks' bounds, and a run may go on with an equal copy of the text.
   const Names a(GeneratedNames(3000, 9));
   const Names b(GeneratedNames(3000, 10));
+  std::vector<std::string> repeated;
+  for (std::size_t i = 0; repeated.size() < a.texts.size(); ++i) {
+    for (std::size_t k = 0; k <= i % 6 && repeated.size() < a.texts.size();
+         ++k) {
+      repeated.push_back(a.texts[i]);
+    }
+  }
+  const Names runs(repeated);
   for (int32_t scan_limit : {255, 3}) {
     for (int32_t cutoff : {INT_MIN, 0, 1, 80, 100, 101}) {
       for (const auto& [first, second] :
-           {std::pair{&a, &b}, std::pair{&b, &a}, std::pair{&a, &a}}) {
+           {std::pair{&a, &b}, std::pair{&b, &a}, std::pair{&a, &a},
+            std::pair{&runs, &b}, std::pair{&runs, &a}}) {
         std::vector<uint8_t> expected;
         for (std::size_t i = 0; i < first->texts.size(); ++i) {
           expected.push_back(static_cast<uint8_t>(
