@@ -277,7 +277,13 @@ class GuardedNames {
 
 // Every bulk call, on every thread count, reads no pointer or length past
 // the end of its lists: each list here ends at an unreadable page.
-TEST(BulkTest, NoCallReadsPastTheEndOfItsLists) {
+// A thread count and a cutoff, each a test of its own so that they run side
+// by side.
+class GuardedListsTest
+    : public testing::TestWithParam<std::tuple<unsigned, int32_t>> {};
+
+TEST_P(GuardedListsTest, NoCallReadsPastTheEndOfItsLists) {
+  const auto [threads, cutoff] = GetParam();
   const CutoffScorer scorer("Ivan Petrov", 255);
   for (std::size_t count :
        {std::size_t{1}, std::size_t{17}, std::size_t{4096 * 2 + 5}}) {
@@ -285,35 +291,35 @@ TEST(BulkTest, NoCallReadsPastTheEndOfItsLists) {
     const GuardedNames names(texts);
     const Names reference_texts(GeneratedNames(3, 10));
     const GuardedNames references(reference_texts);
-    for (unsigned threads : {1u, 2u, 8u}) {
-      for (int32_t cutoff : {0, 50}) {
-        std::vector<int32_t> scores(count);
-        EXPECT_EQ(ScoreMany(scorer, names.List(), cutoff, Threads(threads),
-                            scores.data()),
-                  Status::kOk);
-        std::vector<Match> matches(count);
-        std::size_t found = 0;
-        EXPECT_EQ(Extract(scorer, names.List(), cutoff, count, Threads(threads),
-                          WriterInto(matches.data()), &found),
-                  Status::kOk);
-        std::vector<uint8_t> matrix(3 * count);
-        EXPECT_EQ(Matrix(references.List(), names.List(), 255, cutoff,
-                         Threads(threads), matrix.data()),
-                  Status::kOk);
-        EXPECT_EQ(RowWise(names.List(), names.List(), 255, cutoff,
-                          Threads(threads), matrix.data()),
-                  Status::kOk);
-        FoundPairs found_pairs;
-        EXPECT_EQ(PairsAbove(references.List(), names.List(), 255, cutoff,
-                             Threads(threads), &found_pairs, 100),
-                  Status::kOk);
-        EXPECT_EQ(Duplicates(names.List(), 255, cutoff, Threads(threads),
-                             &found_pairs, 100),
-                  Status::kOk);
-      }
-    }
+    std::vector<int32_t> scores(count);
+    EXPECT_EQ(ScoreMany(scorer, names.List(), cutoff, Threads(threads),
+                        scores.data()),
+              Status::kOk);
+    std::vector<Match> matches(count);
+    std::size_t found = 0;
+    EXPECT_EQ(Extract(scorer, names.List(), cutoff, count, Threads(threads),
+                      WriterInto(matches.data()), &found),
+              Status::kOk);
+    std::vector<uint8_t> matrix(3 * count);
+    EXPECT_EQ(Matrix(references.List(), names.List(), 255, cutoff,
+                     Threads(threads), matrix.data()),
+              Status::kOk);
+    EXPECT_EQ(RowWise(names.List(), names.List(), 255, cutoff, Threads(threads),
+                      matrix.data()),
+              Status::kOk);
+    FoundPairs found_pairs;
+    EXPECT_EQ(PairsAbove(references.List(), names.List(), 255, cutoff,
+                         Threads(threads), &found_pairs, 100),
+              Status::kOk);
+    EXPECT_EQ(Duplicates(names.List(), 255, cutoff, Threads(threads),
+                         &found_pairs, 100),
+              Status::kOk);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ThreadsAndCutoffs, GuardedListsTest,
+                         testing::Combine(testing::Values(1u, 2u, 8u),
+                                          testing::Values(0, 50)));
 
 // Each call with the failure `make_fail` gives `status` and leaves its
 // outputs as they were (extract's count 0).

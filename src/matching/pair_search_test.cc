@@ -153,55 +153,59 @@ TEST(PairSearchTest, DuplicatesAreThePairsRightOfTheDiagonalOnce) {
   }
 }
 
-TEST(PairSearchTest, APreparedListOnEitherSideGivesThePairsOfThePlainOne) {
+// A scan limit and a cutoff, each a test of its own so that they run side
+// by side.
+class PreparedPairsTest
+    : public testing::TestWithParam<std::tuple<int32_t, int32_t>> {};
+
+TEST_P(PreparedPairsTest, APreparedListOnEitherSideGivesThePairsOfThePlainOne) {
   // Near names and far ones, equal lengths and a scan limit of 3 (where the
   // order of the two names matters), in one block and in many blocks of
   // one row and a stretch of names each, which need not begin where a
   // stretch of the filter would.
+  const auto [scan_limit, cutoff] = GetParam();
   const Names queries(WithEdgeNames(GeneratedNames(40, 15)));
   const Names names(WithEdgeNames(GeneratedNames(2500, 16)));
   const auto prepared_queries = Prepared(queries);
   const auto prepared_names = Prepared(names);
-  for (int32_t scan_limit : {255, 3}) {
-    for (int32_t cutoff : {INT_MIN, 1, 60, 80, 100, 101}) {
-      for (std::size_t block : {kLeastPairsPerBlock, std::size_t{700}}) {
-        for (unsigned threads : {1u, 3u}) {
-          const BulkRun run = Threads(threads);
-          FoundPairs found;
-          ASSERT_EQ(PairsAbove(queries.List(), names.List(), scan_limit, cutoff,
-                               run, &found, block),
-                    Status::kOk);
-          const Found expected = Drained(found, 1000);
-          ASSERT_EQ(
-              Duplicates(names.List(), scan_limit, cutoff, run, &found, block),
-              Status::kOk);
-          const Found expected_within = Drained(found, 1000);
-          const std::string what = "scan limit " + std::to_string(scan_limit) +
-                                   " cutoff " + std::to_string(cutoff) +
-                                   " block " + std::to_string(block) +
-                                   " threads " + std::to_string(threads);
-          ASSERT_EQ(PairsAbove(queries.List(), *prepared_names, scan_limit,
-                               cutoff, run, &found, block),
-                    Status::kOk);
-          EXPECT_EQ(Drained(found, 1000), expected) << "names " << what;
-          ASSERT_EQ(PairsAbove(*prepared_queries, names.List(), scan_limit,
-                               cutoff, run, &found, block),
-                    Status::kOk);
-          EXPECT_EQ(Drained(found, 1000), expected) << "queries " << what;
-          ASSERT_EQ(PairsAbove(*prepared_queries, *prepared_names, scan_limit,
-                               cutoff, run, &found, block),
-                    Status::kOk);
-          EXPECT_EQ(Drained(found, 1000), expected) << "both " << what;
-          ASSERT_EQ(Duplicates(*prepared_names, scan_limit, cutoff, run, &found,
-                               block),
-                    Status::kOk);
-          EXPECT_EQ(Drained(found, 1000), expected_within)
-              << "duplicates " << what;
-        }
-      }
+  for (std::size_t block : {kLeastPairsPerBlock, std::size_t{700}}) {
+    for (unsigned threads : {1u, 3u}) {
+      const BulkRun run = Threads(threads);
+      FoundPairs found;
+      ASSERT_EQ(PairsAbove(queries.List(), names.List(), scan_limit, cutoff,
+                           run, &found, block),
+                Status::kOk);
+      const Found expected = Drained(found, 1000);
+      ASSERT_EQ(
+          Duplicates(names.List(), scan_limit, cutoff, run, &found, block),
+          Status::kOk);
+      const Found expected_within = Drained(found, 1000);
+      const std::string what = "block " + std::to_string(block) + " threads " +
+                               std::to_string(threads);
+      ASSERT_EQ(PairsAbove(queries.List(), *prepared_names, scan_limit, cutoff,
+                           run, &found, block),
+                Status::kOk);
+      EXPECT_EQ(Drained(found, 1000), expected) << "names " << what;
+      ASSERT_EQ(PairsAbove(*prepared_queries, names.List(), scan_limit, cutoff,
+                           run, &found, block),
+                Status::kOk);
+      EXPECT_EQ(Drained(found, 1000), expected) << "queries " << what;
+      ASSERT_EQ(PairsAbove(*prepared_queries, *prepared_names, scan_limit,
+                           cutoff, run, &found, block),
+                Status::kOk);
+      EXPECT_EQ(Drained(found, 1000), expected) << "both " << what;
+      ASSERT_EQ(
+          Duplicates(*prepared_names, scan_limit, cutoff, run, &found, block),
+          Status::kOk);
+      EXPECT_EQ(Drained(found, 1000), expected_within) << "duplicates " << what;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ScanLimitsAndCutoffs, PreparedPairsTest,
+                         testing::Combine(testing::Values(255, 3),
+                                          testing::Values(INT_MIN, 1, 60, 80,
+                                                          100, 101)));
 
 TEST(PairSearchTest, TheFullScoresAgreeWithThePlainOnes) {
   // The brute force above stands on SimilarityScore; here it is checked
