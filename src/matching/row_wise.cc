@@ -7,12 +7,12 @@
 // score trims as it trims a plain one.
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 #include "matching/blocks.h"
 #include "matching/bulk.h"
 #include "matching/cutoff_scorer.h"
+#include "matching/row_scorer.h"
 
 namespace namescore::matching {
 namespace {
@@ -21,21 +21,17 @@ namespace {
 template <typename A, typename B>
 void ScoreRows(const A& a, const B& b, std::size_t first, std::size_t end,
                int32_t scan_limit, int32_t cutoff, uint8_t* scores) {
-  std::optional<CutoffScorer> run_scorer;
-  std::string_view run_reference;
-  LoopBound bound;
+  RowScorer run;  // for the run of rows that begins at row `run_start`
+  std::size_t run_start = first;
   std::string_view previous;
   for (std::size_t i = first; i < end; ++i) {
     const std::string_view reference = a[i];
     int32_t score;
-    if (run_scorer.has_value() && reference == run_reference) {
-      score = run_scorer->ScoreCutoff(b[i], cutoff, bound);
-    } else if (i > first && reference == previous) {
-      run_scorer.emplace(reference, scan_limit);
-      run_reference = reference;
-      bound = LoopBound();
-      score = run_scorer->ScoreCutoff(b[i], cutoff, bound);
+    if (i > first && reference == previous) {
+      run.Prepare(run_start, reference, scan_limit);
+      score = run.scorer->ScoreCutoff(b[i], cutoff, run.bound);
     } else {
+      run_start = i;
       score = ScoreCutoff(reference, b[i], scan_limit, cutoff);
     }
     scores[i] = static_cast<uint8_t>(score);
